@@ -1,0 +1,227 @@
+#include "app/program.h"
+
+#include <new>
+
+#include "app/configuration.h"
+#include "base/console.h"
+#include "base/line_files.h"
+#include "base/names.h"
+#include "report/ansi_report.h"
+#include "report/echo.h"
+#include "report/layout.h"
+#include "report/plain_report.h"
+#include "scan/figures.h"
+#include "scan/scanner.h"
+
+namespace tavrik {
+namespace {
+
+constexpr std::string_view ProgramName = "Tavrik ";
+constexpr std::string_view Version = "v1.02a ";
+constexpr int Red = 4;
+constexpr int LightGrey = 7;
+constexpr int Yellow = 14;
+constexpr int Black = 0;
+
+class Program {
+ public:
+  explicit Program(System& system)
+      : system_(system), console_(system), files_(system), plain_(files_), ansi_(files_) {}
+
+  RunOutcome run(std::string_view commandLine);
+
+ private:
+  void flow(std::string_view commandLine);
+  void showHelp();
+  void showMissingConfiguration();
+  void showStartBanner();
+  void showClosingBanner();
+  void readSettings(const Text& configFileName);
+  void scanLog();
+  void openReports();
+  void reportTransfer(const TransferRecord& record);
+  void finishReports();
+  void showBestSection(BestSectionKind kind, const TransferRecord& record);
+  RunOutcome reportError(const RunError& error);
+  RunOutcome stopOnBreak();
+
+  System& system_;
+  Console console_;
+  LineFiles files_;
+  PlainReport plain_;
+  AnsiReport ansi_;
+  RunSettings settings_;
+  ScanState scan_;
+  TransferFigures figures_;
+  BestTransfers best_;
+};
+
+RunOutcome Program::run(std::string_view commandLine) {
+  try {
+    flow(commandLine);
+    files_.closeAllFiles();
+    console_.finish();
+    return {};
+  } catch (const RunError& error) {
+    return reportError(error);
+  } catch (const std::bad_alloc&) {
+    return reportError({ErrorCode::OutOfStringSpace, Where::current()});
+  } catch (const BreakRequest&) {
+    return stopOnBreak();
+  } catch (const TerminationRequest& request) {
+    console_.ignoreInterrupts();
+    files_.closeAllFilesQuietly();
+    console_.finish();
+    return {0, request.signal};
+  }
+}
+
+void Program::flow(std::string_view commandLine) {
+  Text configFileName(commandLine);
+  console_.setTextMode();
+  console_.clearScreen();
+  if (textEquals(configFileName, "-H") || textEquals(configFileName, "/H")) {
+    showHelp();
+    showClosingBanner();
+    return;
+  }
+  if (configFileName.empty()) configFileName = "tavrik.cfg";
+  if (findFile(system_, configFileName, Where::current()).empty()) {
+    showMissingConfiguration();
+    showClosingBanner();
+    return;
+  }
+  showStartBanner();
+  readSettings(configFileName);
+  scanLog();
+  showClosingBanner();
+}
+
+void Program::showHelp() {
+  console_.writeLine("For more information reffer to the documentation");
+  console_.writeLine("Usage: Tavrik <Config File>.<Ext>");
+  console_.writeLine("Note: The config file can be modified with any text editor.");
+  console_.writeLine("");
+}
+
+void Program::showMissingConfiguration() {
+  console_.playTone(100, 100);
+  console_.writeLine("You must either specify a Config File or have Tavrik.cfg in your the current");
+  console_.writeLine("directory!");
+  console_.writeLine("");
+  console_.waitSecondsOrKey(3);
+}
+
+void Program::showStartBanner() {
+  console_.setColor(Yellow);
+  console_.writeText("\xFE ");
+  console_.setColor(Red);
+  console_.writeText(ProgramName);
+  console_.writeLine(Version);
+  console_.setColor(LightGrey);
+  console_.writeText("  ");
+  console_.writeLine(FooterText);
+}
+
+void Program::showClosingBanner() {
+  console_.setColor(Yellow, Black);
+  console_.writeText("\xFE ");
+  console_.setColor(Red);
+  console_.writeText(ProgramName);
+  console_.writeLine(Version);
+  console_.setColor(LightGrey);
+  console_.writeText("  ");
+  console_.writeLine(FooterText);
+  console_.writeLine("  Session Completed.");
+}
+
+void Program::readSettings(const Text& configFileName) {
+  int channel = files_.nextFreeChannel();
+  files_.openForReading(configFileName, channel, false);
+  readConfiguration(files_, channel, settings_);
+  files_.closeFile(channel);
+}
+
+void Program::scanLog() {
+  int log = files_.nextFreeChannel();
+  files_.openForReading(settings_.logPath, log, true);
+  openReports();
+  while (!files_.atEnd(log)) {
+    std::string_view line = files_.readLine(log);
+    if (scanLogLine(scan_, line, settings_.useAlias) && computeTransferFigures(scan_, figures_)) {
+      updateBestTransfers(best_, figures_, settings_.calcTopEff);
+      reportTransfer(figures_.record);
+    }
+  }
+  finishReports();
+  files_.closeFile(log);
+}
+
+void Program::openReports() {
+  plain_.open(settings_.outputAsciiPath);
+  ansi_.open(settings_.outputAnsiPath);
+  plain_.writeHead();
+  ansi_.writeHead();
+  startEcho(console_);
+}
+
+void Program::reportTransfer(const TransferRecord& record) {
+  echoTransfer(console_, record);
+  plain_.writeRow(record);
+  ansi_.writeRow(record);
+}
+
+void Program::finishReports() {
+  plain_.writeTableEnd();
+  ansi_.writeTableEnd();
+  if (best_.bestCpsValue > 0 && settings_.calcTopCps) {
+    showBestSection(BestSectionKind::Rate, best_.bestCps);
+  }
+  if (best_.bestEfficiencyValue > 0 && settings_.calcTopEff) {
+    showBestSection(BestSectionKind::Efficiency, best_.bestEfficiency);
+  }
+  plain_.writeFooter();
+  ansi_.writeFooter();
+  plain_.close();
+  ansi_.close();
+}
+
+void Program::showBestSection(BestSectionKind kind, const TransferRecord& record) {
+  plain_.writeBestSection(kind, record);
+  ansi_.writeBestSection(kind, record);
+  showBestBlock(console_, kind, record);
+}
+
+RunOutcome Program::reportError(const RunError& error) {
+  console_.ignoreInterrupts();
+  console_.writeLine("");
+  console_.writeText(errorMessage(error.code));
+  for (std::string_view piece :
+       {" in ", "line ", "No line number in ", "module ", "TAVRIK  ", " at address "}) {
+    console_.writeText(piece);
+  }
+  console_.writeText(errorAddress(error.where));
+  console_.writeLine("");
+  files_.closeAllFilesQuietly();
+  console_.promptForKeyIfInteractive();
+  console_.finish();
+  return {255, 0};
+}
+
+RunOutcome Program::stopOnBreak() {
+  console_.ignoreInterrupts();
+  console_.writeAtCursor("*Break*");
+  files_.closeAllFilesQuietly();
+  console_.promptForKeyIfInteractive();
+  console_.finish();
+  return {};
+}
+
+}  // namespace
+
+RunOutcome runProgram(System& system, std::string_view commandLine) {
+  Program program(system);
+  return program.run(commandLine);
+}
+
+}  // namespace tavrik

@@ -1,0 +1,20 @@
+// The program flow: the help path, the missing-configuration path and the
+// normal run, each ending with the closing banner.
+#pragma once
+
+#include <string_view>
+
+#include "base/system.h"
+
+namespace tavrik {
+
+/// How a run ended: an exit code, or a signal that the process must end by.
+struct RunOutcome {
+  int exitCode = 0;
+  int signal = 0;
+};
+
+/// Runs the program for the command-line text on system.
+RunOutcome runProgram(System& system, std::string_view commandLine);
+
+}  // namespace tavrik

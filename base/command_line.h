@@ -1,0 +1,12 @@
+// The command line as one text.
+#pragma once
+
+#include "base/text.h"
+
+namespace tavrik {
+
+/// The arguments after the program's name joined by single blanks, without
+/// leading blanks, cut at a CR or a NUL, with a to z upper-cased.
+Text commandLineText(int argc, const char* const* argv);
+
+}  // namespace tavrik

@@ -1,0 +1,257 @@
+#include "base/console.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <string>
+
+#include "base/cp437.h"
+#include "base/interrupts.h"
+
+namespace tavrik {
+namespace {
+
+constexpr int LineWidth = 80;
+constexpr int StandardOutput = 1;
+constexpr int StandardInput = 0;
+constexpr int DefaultRows = 25;
+constexpr std::size_t FlushThreshold = 32 * 1024;
+constexpr double ClockTicksPerSecond = 18.2;
+
+/// The ANSI colour number of a colour of the PC's palette (whose order is blue, green, red).
+int ansiColour(int pcColour) {
+  static constexpr int order[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  return order[pcColour & 7];
+}
+
+std::string selectGraphics(int foreground, int background) {
+  std::string sgr = "\x1b[0;";
+  if (foreground & 16) sgr += "5;";  // 16 to 31 blink
+  int base = (foreground & 8) ? 90 : 30;
+  sgr += std::to_string(base + ansiColour(foreground)) + ";" +
+         std::to_string(40 + ansiColour(background)) + "m";
+  return sgr;
+}
+
+}  // namespace
+
+struct Console::Impl {
+  System& system;
+  bool onTerminal;            // console text goes to the terminal on standard output
+  int screen = -1;            // the terminal that clearing, the mode and the tone act on
+  bool screenLooked = false;  // the controlling terminal has been looked for
+  bool ownsScreen = false;
+  bool outputBroken = false;  // the reader of standard output went away
+  bool regionSet = false;
+  bool finished = false;
+  bool interruptible = true;
+  int foreground = 7;
+  int background = 0;
+  long long column = 1;
+  std::string out;
+
+  explicit Impl(System& s) : system(s), onTerminal(s.isTerminal(StandardOutput)) {
+    if (onTerminal) screen = StandardOutput;
+    screenLooked = onTerminal;
+    out.reserve(FlushThreshold * 2);
+  }
+
+  int screenDescriptor() {
+    if (!screenLooked) {
+      screenLooked = true;
+      int fd = system.openControllingTerminal();
+      if (fd >= 0) {
+        screen = fd;
+        ownsScreen = true;
+      }
+    }
+    return screen;
+  }
+
+  /// Sends screen controls to the screen; never into redirected output.
+  void toScreen(std::string_view bytes) {
+    int fd = screenDescriptor();
+    if (fd < 0) return;
+    if (fd == StandardOutput) {
+      out.append(bytes);
+      flush();
+    } else {
+      writeAll(fd, bytes);
+    }
+  }
+
+  void writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+      long n = system.write(fd, bytes.data(), bytes.size());
+      if (n == -EINTR) continue;
+      if (n <= 0) {
+        if (fd == StandardOutput) outputBroken = true;  // the console never stops the run
+        return;
+      }
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+  }
+
+  void flush() {
+    if (!outputBroken) writeAll(StandardOutput, out);
+    out.clear();
+  }
+
+  void lineEnd() {
+    out += "\r\n";
+    column = 1;
+    if (onTerminal || out.size() >= FlushThreshold) flush();
+  }
+
+  void put(std::string_view text) {
+    if (onTerminal) {
+      for (char c : text) putGlyph(static_cast<unsigned char>(c));
+    } else {
+      putPlain(text);
+    }
+    if (out.size() >= FlushThreshold) flush();
+  }
+
+  void putPlain(std::string_view text) {
+    // Plain bytes: CR and LF each become a line end.
+    while (!text.empty()) {
+      std::size_t stop = text.find_first_of("\r\n");
+      std::string_view run = text.substr(0, stop);
+      out.append(run);
+      column += static_cast<long long>(run.size());
+      if (stop == std::string_view::npos) return;
+      lineEnd();
+      text.remove_prefix(stop + 1);
+    }
+  }
+
+  void putGlyph(unsigned char byte) {
+    switch (byte) {
+      case 7: out += '\a'; return;
+      case 9:
+        do putVisible(' ');
+        while ((column - 1) % 8 != 0);
+        return;
+      case 10: case 13: lineEnd(); return;
+      case 11: case 12: case 28: case 29: case 30: case 31: return;  // controls with no glyph
+      default: putVisible(byte);
+    }
+  }
+
+  void putVisible(unsigned char byte) {
+    out.append(cp437Glyph(byte));
+    if (++column > LineWidth) lineEnd();
+  }
+
+  void checkSignals() {
+    if (interruptible) checkInterrupts(system);
+  }
+
+  int printRows(int fd) {
+    int rows = system.terminalRows(fd);
+    if (rows <= 0) rows = DefaultRows;
+    return rows > 1 ? rows - 1 : rows;
+  }
+};
+
+Console::Console(System& system) : impl_(std::make_unique<Impl>(system)) {}
+
+Console::~Console() { finish(); }
+
+void Console::setTextMode(const Where&) {
+  impl_->checkSignals();
+  int fd = impl_->screenDescriptor();
+  if (fd < 0) return;
+  // The print area is every row but the last, which scrolling leaves alone.
+  impl_->toScreen("\x1b[1;" + std::to_string(impl_->printRows(fd)) + "r");
+  impl_->regionSet = true;
+}
+
+void Console::clearScreen(const Where&) {
+  impl_->checkSignals();
+  int fd = impl_->screenDescriptor();
+  if (fd < 0) return;
+  std::string clear = selectGraphics(impl_->foreground, impl_->background);
+  int rows = impl_->printRows(fd);
+  for (int row = 1; row <= rows; ++row) clear += "\x1b[" + std::to_string(row) + ";1H\x1b[2K";
+  clear += "\x1b[1;1H";
+  impl_->toScreen(clear);
+  if (impl_->onTerminal) impl_->column = 1;
+}
+
+void Console::setColor(int foreground, std::optional<int> background, const Where& where) {
+  impl_->checkSignals();
+  if (foreground < 0 || foreground > 31 || (background && (*background < 0 || *background > 15))) {
+    fail(ErrorCode::IllegalFunctionCall, where);
+  }
+  impl_->foreground = foreground;
+  if (background) impl_->background = *background;
+  if (impl_->onTerminal) impl_->out += selectGraphics(impl_->foreground, impl_->background);
+}
+
+void Console::writeText(std::string_view text, const Where&) {
+  impl_->checkSignals();
+  long long left = std::max(0LL, LineWidth - impl_->column + 1);
+  if (impl_->column != 1 && static_cast<long long>(text.size()) > left) {
+    impl_->lineEnd();
+  }
+  impl_->put(text);
+}
+
+void Console::writeLine(std::string_view text, const Where& where) {
+  writeText(text, where);
+  impl_->lineEnd();
+}
+
+void Console::playTone(int frequency, int ticks, const Where& where) {
+  impl_->checkSignals();
+  if (frequency < 37 || frequency > 32767 || ticks < 0 || ticks > 65535) {
+    fail(ErrorCode::IllegalFunctionCall, where);
+  }
+  if (ticks > 0) impl_->toScreen("\a");  // the terminal's bell; it never blocks the run
+}
+
+void Console::waitSecondsOrKey(int seconds, const Where&) {
+  System& system = impl_->system;
+  impl_->checkSignals();
+  impl_->flush();
+  long ticks = static_cast<long>(seconds * ClockTicksPerSecond + 0.5);
+  std::int64_t deadline = system.monotonicMilliseconds() + ticks * 1000 * 10 / 182;
+  bool keyboard = system.isTerminal(StandardInput);
+  for (std::int64_t now = system.monotonicMilliseconds(); now < deadline;
+       now = system.monotonicMilliseconds()) {
+    int left = static_cast<int>(deadline - now);
+    if (keyboard) {
+      if (system.waitForKey(StandardInput, left)) break;
+    } else {
+      system.sleepMilliseconds(left);
+    }
+    impl_->checkSignals();
+  }
+}
+
+void Console::ignoreInterrupts() { impl_->interruptible = false; }
+
+void Console::writeAtCursor(std::string_view text) { impl_->put(text); }
+
+void Console::promptForKeyIfInteractive() {
+  if (!impl_->onTerminal || !impl_->system.isTerminal(StandardInput)) return;
+  impl_->lineEnd();
+  impl_->put("Hit any key to return to system");
+  impl_->flush();
+  impl_->system.sleepMilliseconds(250);
+  impl_->system.discardKeysAndAwaitOne(StandardInput);
+  impl_->lineEnd();
+}
+
+void Console::finish() {
+  if (impl_->finished) return;
+  impl_->finished = true;
+  impl_->foreground = 7;
+  impl_->background = 0;
+  if (impl_->onTerminal) impl_->out += "\x1b[0m";
+  impl_->flush();
+  if (impl_->regionSet) impl_->toScreen("\x1b" "7\x1b[r\x1b" "8\x1b[0m");
+  if (impl_->ownsScreen) impl_->system.close(impl_->screen);
+}
+
+}  // namespace tavrik

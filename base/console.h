@@ -1,0 +1,56 @@
+// Console: the colour text console on an 80-column line. On a terminal each
+// byte shows its code page 437 glyph; redirected output gets plain bytes.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/errors.h"
+#include "base/system.h"
+
+namespace tavrik {
+
+class Console {
+ public:
+  explicit Console(System& system);
+  ~Console();
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+
+  /// Makes sure the screen is in colour text mode.
+  void setTextMode(const Where& where = Where::current());
+  /// Blanks the print area in the current colours and puts the cursor home.
+  void clearScreen(const Where& where = Where::current());
+  /// Sets the colours of later text; code 5 for a foreground above 31 or a
+  /// background above 15.
+  void setColor(int foreground, std::optional<int> background = std::nullopt,
+                const Where& where = Where::current());
+  /// Writes text; a text that does not fit on the rest of the line begins a new line.
+  void writeText(std::string_view text, const Where& where = Where::current());
+  /// writeText, then a line end.
+  void writeLine(std::string_view text = {}, const Where& where = Where::current());
+  /// Starts a tone of frequency Hz for ticks of the 18.2 Hz clock; returns at once.
+  void playTone(int frequency, int ticks, const Where& where = Where::current());
+  /// Waits the seconds or until a key is pressed; the key stays unread.
+  void waitSecondsOrKey(int seconds, const Where& where = Where::current());
+
+  /// From now on the break key and the termination signals are no longer
+  /// noticed: the run is already ending.
+  void ignoreInterrupts();
+  /// Writes text at the cursor with no line end before it, whatever its length.
+  void writeAtCursor(std::string_view text);
+  /// The key prompt of the error report, when standard input and output are
+  /// both terminals.
+  void promptForKeyIfInteractive();
+  /// Leaves the terminal with default attributes and its whole scroll region,
+  /// and writes out what is buffered.
+  void finish();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace tavrik

@@ -1,0 +1,341 @@
+#include "base/line_files.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "base/interrupts.h"
+#include "base/line_scan.h"
+#include "base/names.h"
+
+namespace tavrik {
+
+constexpr std::size_t ReadBlock = 128 * 1024;
+constexpr std::size_t WriteBlock = 64 * 1024;
+constexpr char CarriageReturn = '\r';
+constexpr char LineFeed = '\n';
+constexpr char CtrlZ = '\x1A';
+
+class LineFile {
+ public:
+  int fd = -1;
+  bool writing = false;
+  std::string fullName;
+  FileInfo identity;
+  // Reading.
+  bool endFlag = false;
+  std::unique_ptr<char[]> block;
+  std::size_t position = 0;
+  std::size_t filled = 0;
+  std::string line;
+  // Writing.
+  bool emptyPending = false;
+  std::string pending;
+
+  bool sameFile(const std::string& name, const FileInfo* info) const {
+    if (name == fullName) return true;
+    return info != nullptr && info->device == identity.device && info->inode == identity.inode;
+  }
+};
+
+namespace {
+
+ErrorCode codeForOpenToRead(int error, bool directoryExists) {
+  switch (error) {
+    case ENOENT: return directoryExists ? ErrorCode::FileNotFound : ErrorCode::PathNotFound;
+    case ENOTDIR: return ErrorCode::PathNotFound;
+    case EMFILE: case ENFILE: return ErrorCode::TooManyFiles;
+    case EACCES: case EPERM: case EISDIR: return ErrorCode::PathFileAccessError;
+    case EIO: return ErrorCode::DeviceIoError;
+    case ENAMETOOLONG: case ELOOP: return ErrorCode::BadFileName;
+    default: return ErrorCode::FileNotFound;
+  }
+}
+
+ErrorCode codeForOpenToWrite(int error) {
+  switch (error) {
+    case ENOENT: case ENOTDIR: return ErrorCode::PathNotFound;
+    case EMFILE: case ENFILE: case ENOSPC: case EDQUOT: return ErrorCode::TooManyFiles;
+    case EROFS: case ETXTBSY: return ErrorCode::PermissionDenied;
+    case EIO: return ErrorCode::DeviceIoError;
+    case ENAMETOOLONG: case ELOOP: return ErrorCode::BadFileName;
+    default: return ErrorCode::PathFileAccessError;
+  }
+}
+
+ErrorCode codeForTransfer(int error) {
+  switch (error) {
+    case ENOSPC: case EDQUOT: case EFBIG: return ErrorCode::DiskFull;
+    case EROFS: return ErrorCode::PermissionDenied;
+    case EACCES: case EPERM: case EISDIR: case EBADF: return ErrorCode::PathFileAccessError;
+    default: return ErrorCode::DeviceIoError;
+  }
+}
+
+std::string parentOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
+LineFiles::LineFiles(System& system) : system_(system) {}
+
+LineFiles::~LineFiles() { closeAllFilesQuietly(); }
+
+void LineFiles::checkSignals() { checkInterrupts(system_); }
+
+LineFile* LineFiles::fileAt(int channel) const {
+  if (channel < 1 || channel > 255) return nullptr;
+  return files_[static_cast<std::size_t>(channel)].get();
+}
+
+int LineFiles::nextFreeChannel(const Where& where) const {
+  for (int channel = 1; channel <= 255; ++channel) {
+    if (fileAt(channel) == nullptr) return channel;
+  }
+  fail(ErrorCode::TooManyFiles, where);
+}
+
+std::string LineFiles::prepareOpen(std::string_view name, int channel, const Where& where) {
+  checkSignals();
+  if (channel < 1 || channel > 255 || name.empty()) fail(ErrorCode::BadFileNameOrNumber, where);
+  if (fileAt(channel) != nullptr) fail(ErrorCode::FileAlreadyOpen, where);
+  return completeName(system_, upperCase(name), where);
+}
+
+bool LineFiles::clashes(const std::string& path, const FileInfo* info, bool withReaders) const {
+  for (const auto& file : files_) {
+    if (file && (withReaders || file->writing) && file->sameFile(path, info)) return true;
+  }
+  return false;
+}
+
+void LineFiles::adopt(int channel, int fd, std::string path, const FileInfo& info, bool writing) {
+  auto file = std::make_unique<LineFile>();
+  file->fd = fd;
+  file->writing = writing;
+  file->fullName = std::move(path);
+  file->identity = info;
+  if (writing) {
+    file->emptyPending = true;
+    file->pending.reserve(WriteBlock);
+  } else {
+    file->block = std::make_unique<char[]>(ReadBlock);
+  }
+  files_[static_cast<std::size_t>(channel)] = std::move(file);
+}
+
+void LineFiles::openForReading(std::string_view name, int channel, bool /*shared*/,
+                               const Where& where) {
+  // No open denies others access: the host has no sharing modes.
+  std::string path = prepareOpen(name, channel, where);
+  FileInfo info;
+  bool exists = system_.statPath(path, &info) == 0;
+  if (clashes(path, exists ? &info : nullptr, false)) fail(ErrorCode::FileAlreadyOpen, where);
+  int fd = system_.openForReading(path);
+  if (fd < 0) {
+    FileInfo parent;
+    bool directoryExists = system_.statPath(parentOf(path), &parent) == 0 && parent.directory;
+    fail(codeForOpenToRead(-fd, directoryExists), where);
+  }
+  if (system_.statDescriptor(fd, &info) != 0 || info.directory || clashes(path, &info, false)) {
+    system_.close(fd);
+    fail(info.directory ? ErrorCode::PathFileAccessError : ErrorCode::FileAlreadyOpen, where);
+  }
+  adopt(channel, fd, std::move(path), info, false);
+}
+
+void LineFiles::openForWriting(std::string_view name, int channel, const Where& where) {
+  std::string path = prepareOpen(name, channel, where);
+  FileInfo info;
+  bool exists = system_.statPath(path, &info) == 0;
+  if (clashes(path, exists ? &info : nullptr, true)) fail(ErrorCode::FileAlreadyOpen, where);
+  int fd = system_.openForWriting(path);
+  if (fd < 0) fail(codeForOpenToWrite(-fd), where);
+  // A second look through the descriptor: a link made meanwhile must not empty an open file.
+  if (system_.statDescriptor(fd, &info) != 0 || clashes(path, &info, true)) {
+    system_.close(fd);
+    fail(ErrorCode::FileAlreadyOpen, where);
+  }
+  adopt(channel, fd, std::move(path), info, true);
+}
+
+LineFile& LineFiles::fileFor(int channel, const Where& where) {
+  checkSignals();
+  LineFile* file = fileAt(channel);
+  if (file == nullptr) fail(ErrorCode::BadFileNameOrNumber, where);
+  return *file;
+}
+
+bool LineFiles::refill(LineFile& file, const Where& where) {
+  file.position = 0;
+  file.filled = 0;
+  for (;;) {
+    long n = system_.read(file.fd, file.block.get(), ReadBlock);
+    if (n >= 0) {
+      file.filled = static_cast<std::size_t>(n);
+      return n > 0;
+    }
+    if (n != -EINTR) fail(codeForTransfer(static_cast<int>(-n)), where);
+    checkSignals();
+  }
+}
+
+/// True when a byte is there to look at; reads the next block when needed.
+bool LineFiles::haveByte(LineFile& file, const Where& where) {
+  return file.position < file.filled || refill(file, where);
+}
+
+bool LineFiles::atEnd(int channel, const Where& where) {
+  LineFile& file = fileFor(channel, where);
+  if (file.writing) fail(ErrorCode::BadFileMode, where);
+  if (file.endFlag) return true;
+  if (!haveByte(file, where)) return true;
+  if (file.block[file.position] == CtrlZ) file.endFlag = true;
+  return file.endFlag;
+}
+
+std::string_view LineFiles::readLine(int channel, const Where& where) {
+  LineFile& file = fileFor(channel, where);
+  if (file.writing) fail(ErrorCode::InputPastEndOfFile, where);
+  if (file.endFlag || !haveByte(file, where) || file.block[file.position] == CtrlZ) {
+    fail(ErrorCode::InputPastEndOfFile, where);
+  }
+  // The usual line lies whole in the block and ends in a CR with its next byte there too.
+  const char* start = file.block.get() + file.position;
+  const char* end = file.block.get() + file.filled;
+  const char* special = findLineControl(start, end);
+  if (special + 1 < end && *special == CarriageReturn) {
+    std::string_view line(start, static_cast<std::size_t>(special - start));
+    file.position = static_cast<std::size_t>(special + 1 - file.block.get());
+    takeByteAfterCarriageReturn(file, where);
+    return line;
+  }
+  return readLineSlowly(file, where);
+}
+
+void LineFiles::takeByteAfterCarriageReturn(LineFile& file, const Where& where) {
+  if (!haveByte(file, where)) return;
+  char next = file.block[file.position];
+  if (next == LineFeed) {
+    ++file.position;
+  } else if (next == CtrlZ) {
+    file.endFlag = true;
+  }
+}
+
+std::string_view LineFiles::readLineSlowly(LineFile& file, const Where& where) {
+  file.line.clear();
+  bool afterLineFeed = false;
+  for (;;) {
+    if (!haveByte(file, where)) {
+      file.endFlag = true;
+      return file.line;
+    }
+    const char* start = file.block.get() + file.position;
+    const char* end = file.block.get() + file.filled;
+    const char* special = findLineControl(start, end);
+    if (special != start) afterLineFeed = false;
+    file.line.append(start, static_cast<std::size_t>(special - start));
+    file.position = static_cast<std::size_t>(special - file.block.get());
+    if (special == end) continue;
+    ++file.position;
+    switch (*special) {
+      case CtrlZ:
+        --file.position;
+        file.endFlag = true;
+        return file.line;
+      case CarriageReturn:
+        if (!afterLineFeed) {
+          takeByteAfterCarriageReturn(file, where);
+          return file.line;
+        }
+        file.line.push_back(CarriageReturn);  // a CR directly after an LF stays in the line
+        afterLineFeed = false;
+        break;
+      case LineFeed:
+        file.line.push_back(LineFeed);
+        afterLineFeed = true;
+        break;
+      default:  // NUL is dropped
+        break;
+    }
+  }
+}
+
+void LineFiles::writeText(int channel, std::string_view text, const Where& where) {
+  LineFile& file = fileFor(channel, where);
+  if (!file.writing) fail(ErrorCode::BadFileMode, where);
+  if (file.pending.size() + text.size() > WriteBlock) {
+    flush(channel, file, where);
+    if (text.size() >= WriteBlock) {
+      writeOut(channel, file, text, where);
+      return;
+    }
+  }
+  file.pending.append(text);
+}
+
+void LineFiles::writeLine(int channel, std::string_view text, const Where& where) {
+  writeText(channel, text, where);
+  writeText(channel, "\r\n", where);
+}
+
+void LineFiles::flush(int channel, LineFile& file, const Where& where) {
+  if (file.emptyPending) {
+    file.emptyPending = false;
+    // Only a regular file is cut: a device such as /dev/null takes a report too.
+    if (file.identity.regular) {
+      if (int result = system_.truncate(file.fd); result < 0) abandon(channel, -result, where);
+    }
+  }
+  writeOut(channel, file, file.pending, where);
+  file.pending.clear();
+}
+
+void LineFiles::writeOut(int channel, LineFile& file, std::string_view bytes, const Where& where) {
+  while (!bytes.empty()) {
+    long n = system_.write(file.fd, bytes.data(), bytes.size());
+    if (n == -EINTR) continue;  // a signal takes effect after the write, never halfway
+    if (n <= 0) abandon(channel, n == 0 ? ENOSPC : static_cast<int>(-n), where);
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+void LineFiles::abandon(int channel, int error, const Where& where) {
+  system_.close(files_[static_cast<std::size_t>(channel)]->fd);
+  files_[static_cast<std::size_t>(channel)].reset();
+  fail(codeForTransfer(error), where);
+}
+
+void LineFiles::closeFile(int channel, const Where& where) {
+  checkSignals();
+  LineFile* file = fileAt(channel);
+  if (file == nullptr) return;
+  if (file->writing) flush(channel, *file, where);
+  int fd = file->fd;
+  files_[static_cast<std::size_t>(channel)].reset();
+  if (int result = system_.close(fd); result < 0 && result != -EINTR) {
+    fail(codeForTransfer(-result), where);
+  }
+}
+
+void LineFiles::closeAllFiles(const Where& where) {
+  for (int channel = 1; channel <= 255; ++channel) closeFile(channel, where);
+}
+
+void LineFiles::closeAllFilesQuietly() {
+  for (int channel = 1; channel <= 255; ++channel) {
+    LineFile* file = fileAt(channel);
+    if (file == nullptr) continue;
+    try {
+      if (file->writing) flush(channel, *file, Where::current());
+    } catch (const RunError&) {
+      continue;  // the failing write has closed the file
+    }
+    system_.close(file->fd);
+    files_[static_cast<std::size_t>(channel)].reset();
+  }
+}
+
+}  // namespace tavrik

@@ -1,0 +1,167 @@
+#include "base/names.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace tavrik {
+namespace {
+
+/// Bytes that no name part may hold, besides those below 0x20.
+constexpr std::string_view ForbiddenBytes = "\"+,:;<=>[]|";
+
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
+
+/// An upper-cased name cut at its separators: one part more than there are
+/// separators, so an empty last part means the name ends in a separator.
+struct NameParts {
+  bool fromRoot = false;
+  std::vector<std::string_view> parts;
+};
+
+/// Takes off the drive ("C:" only) and cuts the rest into parts. "C:" alone
+/// and a name beginning with a separator start at the root; anything else,
+/// "C:X" included, starts at the working directory.
+NameParts splitName(std::string_view name, const Where& where) {
+  bool hasDrive = name.size() >= 2 && name[1] == ':' && name[0] >= 'A' && name[0] <= 'Z';
+  if (hasDrive) {
+    if (name[0] != 'C') fail(ErrorCode::DeviceUnavailable, where);
+    name.remove_prefix(2);
+  }
+  NameParts result;
+  result.fromRoot = (hasDrive && name.empty()) || (!name.empty() && isSeparator(name[0]));
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= name.size(); ++i) {
+    if (i == name.size() || isSeparator(name[i])) {
+      result.parts.push_back(name.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  return result;
+}
+
+/// Applies the host's naming rules to one part; wildcards allows "*" and "?".
+void checkPart(System& system, std::string_view part, bool wildcards, const Where& where) {
+  if (part.size() > system.nameMax()) fail(ErrorCode::BadFileName, where);
+  if (part == "." || part == "..") return;
+  if (!part.empty() && part.front() == '.') fail(ErrorCode::BadFileName, where);
+  for (char c : part) {
+    bool control = static_cast<unsigned char>(c) < 0x20;
+    bool wildcard = c == '*' || c == '?';
+    if (control || ForbiddenBytes.find(c) != std::string_view::npos || (wildcard && !wildcards)) {
+      fail(ErrorCode::BadFileName, where);
+    }
+  }
+}
+
+std::string joinPath(std::string_view directory, std::string_view name) {
+  std::string path(directory);
+  if (path.empty() || path.back() != '/') path += '/';
+  path += name;
+  return path;
+}
+
+/// The entry of directory that equals part ignoring the case of a to z, the
+/// smallest in byte order (so an entry equal byte for byte, which is all
+/// capitals, wins); part itself when none matches or the directory cannot be
+/// listed.
+std::string matchEntry(System& system, const std::string& directory, std::string_view part) {
+  std::vector<std::string> names;
+  if (system.listDirectory(directory, &names) != 0) return std::string(part);
+  const std::string* best = nullptr;
+  for (const std::string& name : names) {
+    if (upperCase(name) == part && (best == nullptr || name < *best)) best = &name;
+  }
+  return best != nullptr ? *best : std::string(part);
+}
+
+/// Walks path through one part: "." stays, ".." goes up, any other part goes
+/// down into its matching entry.
+void stepInto(System& system, std::string& path, std::string_view part, const Where& where) {
+  if (part.empty() || part == ".") return;
+  if (part == "..") {
+    if (path == "/") fail(ErrorCode::BadFileName, where);
+    std::size_t slash = path.rfind('/');
+    path.resize(slash == 0 ? 1 : slash);
+    return;
+  }
+  path = joinPath(path, matchEntry(system, path, part));
+}
+
+/// The host path that the first count parts of name lead to.
+std::string walkParts(System& system, const NameParts& name, std::size_t count,
+                             const Where& where) {
+  std::string path = name.fromRoot ? "/" : system.workingDirectory();
+  for (std::size_t i = 0; i < count; ++i) stepInto(system, path, name.parts[i], where);
+  return path;
+}
+
+void checkPathLength(System& system, const std::string& path, const Where& where) {
+  if (path.size() > system.pathMax()) fail(ErrorCode::BadFileName, where);
+}
+
+/// '*' matches any run of bytes, '?' any one byte; name is upper-cased first.
+bool matchesPattern(std::string_view name, std::string_view pattern) {
+  std::string text = upperCase(name);
+  std::size_t t = 0, p = 0;
+  std::size_t starAt = std::string_view::npos, starText = 0;
+  while (t < text.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == text[t])) {
+      ++t, ++p;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      starAt = p++;
+      starText = t;
+    } else if (starAt != std::string_view::npos) {
+      p = starAt + 1;
+      t = ++starText;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+bool isRegularFile(System& system, const std::string& path) {
+  FileInfo info;
+  return system.statPath(path, &info) == 0 && info.regular;
+}
+
+/// The first entry of directory in byte order that matches pattern, does not
+/// begin with a dot and is a regular file; empty when there is none.
+Text firstRegularMatch(System& system, const std::string& directory, std::string_view pattern) {
+  std::vector<std::string> names;
+  if (system.listDirectory(directory, &names) != 0) return {};
+  std::sort(names.begin(), names.end());
+  for (const std::string& entry : names) {
+    if (entry.front() != '.' && matchesPattern(entry, pattern) &&
+        isRegularFile(system, joinPath(directory, entry))) {
+      return entry;
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string completeName(System& system, std::string_view name, const Where& where) {
+  std::string upper = upperCase(name);
+  NameParts parts = splitName(upper, where);
+  for (std::string_view part : parts.parts) checkPart(system, part, false, where);
+  std::string path = walkParts(system, parts, parts.parts.size(), where);
+  checkPathLength(system, path, where);
+  return path;
+}
+
+Text findFile(System& system, std::string_view name, const Where& where) {
+  std::string upper = upperCase(name);
+  NameParts parts = splitName(upper, where);
+  std::size_t directoryParts = parts.parts.size() - 1;
+  for (std::size_t i = 0; i < directoryParts; ++i) checkPart(system, parts.parts[i], false, where);
+  std::string_view pattern = parts.parts.back();
+  checkPart(system, pattern, true, where);
+  std::string directory = walkParts(system, parts, directoryParts, where);
+  checkPathLength(system, joinPath(directory, pattern), where);
+  return firstRegularMatch(system, directory, pattern.empty() ? "*" : pattern);
+}
+
+}  // namespace tavrik

@@ -1,0 +1,97 @@
+// System: the seam between the program and its host. Every POSIX call (files,
+// directories, terminal, signals, clock) lives behind it, so tests can make an
+// open be refused or a write find the disk full.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tavrik {
+
+/// What stat tells of a file.
+struct FileInfo {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool regular = false;
+  bool directory = false;
+};
+
+/// Calls that can fail return a negated errno value; others return 0, a
+/// descriptor or a byte count.
+class System {
+ public:
+  virtual ~System() = default;
+
+  // Files and directories.
+  /// Opens an existing file for reading.
+  virtual int openForReading(const std::string& path) = 0;
+  /// Opens a file for writing, creating it if it does not exist; never truncates.
+  virtual int openForWriting(const std::string& path) = 0;
+  virtual long read(int fd, char* data, std::size_t size) = 0;
+  virtual long write(int fd, const char* data, std::size_t size) = 0;
+  /// Cuts the file to length 0.
+  virtual int truncate(int fd) = 0;
+  virtual int close(int fd) = 0;
+  virtual int statDescriptor(int fd, FileInfo* info) = 0;
+  /// Follows symbolic links.
+  virtual int statPath(const std::string& path, FileInfo* info) = 0;
+  /// The names in a directory, "." and ".." left out.
+  virtual int listDirectory(const std::string& path, std::vector<std::string>* names) = 0;
+  virtual std::string workingDirectory() = 0;
+  /// The longest name part and the longest path that the host takes.
+  virtual std::size_t nameMax() = 0;
+  virtual std::size_t pathMax() = 0;
+
+  // Terminal.
+  virtual bool isTerminal(int fd) = 0;
+  /// A descriptor for the controlling terminal, or a negated errno value.
+  virtual int openControllingTerminal() = 0;
+  /// The terminal's rows, or 0 when it does not say.
+  virtual int terminalRows(int fd) = 0;
+  /// Waits until a key is pressed on the terminal fd, the time is up or a
+  /// signal arrives; the key stays unread. True when a key came.
+  virtual bool waitForKey(int fd, int milliseconds) = 0;
+  /// Discards every key typed so far, then waits for one key and discards it.
+  virtual void discardKeysAndAwaitOne(int fd) = 0;
+
+  // Time and signals.
+  virtual std::int64_t monotonicMilliseconds() = 0;
+  /// Sleeps until the time is up or a signal arrives.
+  virtual void sleepMilliseconds(int milliseconds) = 0;
+  /// The first of SIGINT, SIGTERM, SIGHUP that arrived and was not yet taken, or 0.
+  virtual int takePendingSignal() = 0;
+};
+
+/// The real host.
+class PosixSystem : public System {
+ public:
+  /// Starts watching SIGINT, SIGTERM and SIGHUP, and ignores SIGPIPE.
+  static void installSignalHandlers();
+  /// Ends the process by signal, as if it had never been caught.
+  [[noreturn]] static void endBySignal(int signal);
+
+  int openForReading(const std::string& path) override;
+  int openForWriting(const std::string& path) override;
+  long read(int fd, char* data, std::size_t size) override;
+  long write(int fd, const char* data, std::size_t size) override;
+  int truncate(int fd) override;
+  int close(int fd) override;
+  int statDescriptor(int fd, FileInfo* info) override;
+  int statPath(const std::string& path, FileInfo* info) override;
+  int listDirectory(const std::string& path, std::vector<std::string>* names) override;
+  std::string workingDirectory() override;
+  std::size_t nameMax() override;
+  std::size_t pathMax() override;
+  bool isTerminal(int fd) override;
+  int openControllingTerminal() override;
+  int terminalRows(int fd) override;
+  bool waitForKey(int fd, int milliseconds) override;
+  void discardKeysAndAwaitOne(int fd) override;
+  std::int64_t monotonicMilliseconds() override;
+  void sleepMilliseconds(int milliseconds) override;
+  int takePendingSignal() override;
+};
+
+}  // namespace tavrik

@@ -1,0 +1,184 @@
+// The real host: POSIX files, terminal, clock and signals.
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <vector>
+
+#include "base/system.h"
+
+namespace tavrik {
+namespace {
+
+volatile std::sig_atomic_t pendingSignal = 0;
+
+extern "C" void noteSignal(int signal) {
+  if (pendingSignal == 0) pendingSignal = signal;
+}
+
+int negatedErrno(int result) { return result < 0 ? -errno : result; }
+
+void fillInfo(const struct stat& st, FileInfo* info) {
+  info->device = static_cast<std::uint64_t>(st.st_dev);
+  info->inode = static_cast<std::uint64_t>(st.st_ino);
+  info->regular = S_ISREG(st.st_mode);
+  info->directory = S_ISDIR(st.st_mode);
+}
+
+/// Puts the terminal in non-canonical mode without echo for the life of the object.
+class RawMode {
+ public:
+  explicit RawMode(int fd) : fd_(fd) {
+    if (tcgetattr(fd_, &saved_) != 0) return;
+    struct termios raw = saved_;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    active_ = tcsetattr(fd_, TCSANOW, &raw) == 0;
+  }
+  ~RawMode() {
+    if (active_) tcsetattr(fd_, TCSANOW, &saved_);
+  }
+  RawMode(const RawMode&) = delete;
+  RawMode& operator=(const RawMode&) = delete;
+
+ private:
+  int fd_;
+  struct termios saved_ {};
+  bool active_ = false;
+};
+
+}  // namespace
+
+void PosixSystem::installSignalHandlers() {
+  struct sigaction action {};
+  action.sa_handler = noteSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no SA_RESTART: a blocked read or wait returns to the flow
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, nullptr);
+}
+
+void PosixSystem::endBySignal(int signal) {
+  struct sigaction standard {};
+  standard.sa_handler = SIG_DFL;
+  sigemptyset(&standard.sa_mask);
+  sigaction(signal, &standard, nullptr);
+  ::raise(signal);
+  ::_exit(128 + signal);
+}
+
+int PosixSystem::openForReading(const std::string& path) {
+  return negatedErrno(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+}
+
+int PosixSystem::openForWriting(const std::string& path) {
+  return negatedErrno(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666));
+}
+
+long PosixSystem::read(int fd, char* data, std::size_t size) {
+  ssize_t n = ::read(fd, data, size);
+  return n < 0 ? -errno : static_cast<long>(n);
+}
+
+long PosixSystem::write(int fd, const char* data, std::size_t size) {
+  ssize_t n = ::write(fd, data, size);
+  return n < 0 ? -errno : static_cast<long>(n);
+}
+
+int PosixSystem::truncate(int fd) { return negatedErrno(::ftruncate(fd, 0)); }
+
+int PosixSystem::close(int fd) { return negatedErrno(::close(fd)); }
+
+int PosixSystem::statDescriptor(int fd, FileInfo* info) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return -errno;
+  fillInfo(st, info);
+  return 0;
+}
+
+int PosixSystem::statPath(const std::string& path, FileInfo* info) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return -errno;
+  fillInfo(st, info);
+  return 0;
+}
+
+int PosixSystem::listDirectory(const std::string& path, std::vector<std::string>* names) {
+  DIR* dir = ::opendir(path.c_str());
+  if (dir == nullptr) return -errno;
+  names->clear();
+  while (struct dirent* entry = ::readdir(dir)) {
+    std::string name = entry->d_name;
+    if (name != "." && name != "..") names->push_back(std::move(name));
+  }
+  ::closedir(dir);
+  return 0;
+}
+
+std::string PosixSystem::workingDirectory() {
+  std::vector<char> buffer(PATH_MAX + 1);
+  if (::getcwd(buffer.data(), buffer.size()) == nullptr) return "/";
+  return buffer.data();
+}
+
+std::size_t PosixSystem::nameMax() { return NAME_MAX; }
+
+std::size_t PosixSystem::pathMax() { return PATH_MAX - 1; }
+
+bool PosixSystem::isTerminal(int fd) { return ::isatty(fd) == 1; }
+
+int PosixSystem::openControllingTerminal() {
+  return negatedErrno(::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY));
+}
+
+int PosixSystem::terminalRows(int fd) {
+  struct winsize size {};
+  if (::ioctl(fd, TIOCGWINSZ, &size) != 0) return 0;
+  return size.ws_row;
+}
+
+bool PosixSystem::waitForKey(int fd, int milliseconds) {
+  RawMode raw(fd);
+  struct pollfd watch {fd, POLLIN, 0};
+  return ::poll(&watch, 1, milliseconds) == 1 && (watch.revents & POLLIN) != 0;
+}
+
+void PosixSystem::discardKeysAndAwaitOne(int fd) {
+  RawMode raw(fd);
+  ::tcflush(fd, TCIFLUSH);
+  char key = 0;
+  while (::read(fd, &key, 1) < 0 && errno == EINTR && pendingSignal == 0) {
+  }
+}
+
+std::int64_t PosixSystem::monotonicMilliseconds() {
+  struct timespec now {};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+void PosixSystem::sleepMilliseconds(int milliseconds) {
+  struct timespec span {milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+  ::nanosleep(&span, nullptr);
+}
+
+int PosixSystem::takePendingSignal() {
+  int signal = pendingSignal;
+  if (signal != 0) pendingSignal = 0;
+  return signal;
+}
+
+}  // namespace tavrik

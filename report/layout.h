@@ -1,0 +1,103 @@
+// ReportLayout: the table that both reports show, its cells, rules, fixed
+// texts, colour sequences and centring. Pure: it reads and writes nothing.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "base/text.h"
+#include "scan/transfer_record.h"
+
+namespace tavrik {
+
+/// Which best transfer a report section or console block shows; rate comes first.
+enum class BestSectionKind { Rate, Efficiency };
+
+inline constexpr std::string_view AnsiBlue = "\x1b[0;34m";
+inline constexpr std::string_view AnsiBrightYellow = "\x1b[0;1;33m";
+inline constexpr std::string_view AnsiBrightRed = "\x1b[0;1;31m";
+inline constexpr std::string_view AnsiBold = "\x1b[0;1m";
+inline constexpr std::string_view AnsiRed = "\x1b[0;31m";
+inline constexpr std::string_view AnsiBrightCyan = "\x1b[0;1;36m";
+inline constexpr std::string_view AnsiBrightGreen = "\x1b[0;1;32m";
+inline constexpr std::string_view AnsiBrightBlue = "\x1b[0;1;34m";
+inline constexpr std::string_view AnsiBrightMagenta = "\x1b[0;1;35m";
+/// Black background, then the whole screen erased.
+inline constexpr std::string_view AnsiClearScreen = "\x1b[40m\x1b[2J";
+inline constexpr std::string_view AnsiReset = "\x1b[0m";
+
+/// The horizontal box line (CP437 0xC4) of the rules and the console underline.
+inline constexpr char BoxHorizontal = '\xC4';
+/// The vertical box line (CP437 0xB3) before each cell and after the last.
+inline constexpr std::string_view BoxVertical = "\xB3";
+
+/// The block mark (CP437 0xFE), a blank, the product name and the version.
+inline constexpr std::string_view TitleText = "\xFE Tavrik v1.02a";
+/// The block mark alone, which the ANSI title colours apart.
+inline constexpr std::string_view TitleMark = TitleText.substr(0, 1);
+/// The title after its mark.
+inline constexpr std::string_view TitleAfterMark = TitleText.substr(1);
+inline constexpr std::string_view BestRateHeading = "User with the best CPS rate";
+inline constexpr std::string_view BestEfficiencyHeading = "User with the best Efficiency";
+/// The centred last line of both reports, also shown in the console banners.
+inline constexpr std::string_view FooterText =
+    "Tavrik v1.02a - file transfer report for dial-up hosts";
+
+inline constexpr std::size_t ColumnCount = 7;
+/// Characters between two vertical lines, column by column.
+inline constexpr std::array<std::size_t, ColumnCount> ColumnWidths{23, 10, 7, 10, 9, 6, 6};
+/// Columns, their vertical lines included.
+inline constexpr std::size_t TableWidth = 79;
+
+namespace detail {
+/// A rule of TableWidth characters: the left end, the columns' horizontal
+/// lines with a junction between neighbours, the right end.
+constexpr std::array<char, TableWidth> makeRule(char left, char junction, char right) {
+  std::array<char, TableWidth> rule{};
+  std::size_t at = 0;
+  rule[at++] = left;
+  for (std::size_t column = 0; column < ColumnCount; ++column) {
+    if (column > 0) rule[at++] = junction;
+    for (std::size_t i = 0; i < ColumnWidths[column]; ++i) rule[at++] = BoxHorizontal;
+  }
+  rule[at++] = right;
+  return rule;
+}
+inline constexpr auto TopRuleBytes = makeRule('\xDA', '\xC2', '\xBF');
+inline constexpr auto MiddleRuleBytes = makeRule('\xC3', '\xC5', '\xB4');
+inline constexpr auto BottomRuleBytes = makeRule('\xC0', '\xC1', '\xD9');
+}  // namespace detail
+
+inline constexpr std::string_view TopRule{detail::TopRuleBytes.data(), TableWidth};
+inline constexpr std::string_view MiddleRule{detail::MiddleRuleBytes.data(), TableWidth};
+inline constexpr std::string_view BottomRule{detail::BottomRuleBytes.data(), TableWidth};
+
+/// The seven cells of a table line, in column order.
+using Cells = std::array<Text, ColumnCount>;
+
+/// The fixed cells of the heading line.
+Cells headingCells();
+/// The cells of a transfer's row; a field longer than its column is written whole.
+Cells formatCells(const TransferRecord& record);
+/// A vertical line, then each cell followed by a vertical line.
+Text plainLine(const Cells& cells);
+/// Each cell after a blue vertical line and its column's colour; a blue line at the end.
+Text ansiLine(const Cells& cells);
+/// Appends plainLine of the record's cells to out, reusing its storage.
+void appendPlainRow(Text& out, const TransferRecord& record);
+/// Appends ansiLine of the record's cells to out, reusing its storage.
+void appendAnsiRow(Text& out, const TransferRecord& record);
+
+/// Blanks before a text of length characters to centre it on an 80-column
+/// line: half of 80 minus length, ties to even, never below 0.
+std::int64_t centringBlanks(std::int64_t length);
+/// The blanks that centre text on an 80-column line.
+Text centringPad(std::string_view text);
+/// centringPad of text, then text.
+Text centred(std::string_view text);
+/// The heading of the best section of kind.
+std::string_view bestSectionHeading(BestSectionKind kind);
+
+}  // namespace tavrik

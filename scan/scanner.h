@@ -1,0 +1,24 @@
+// The log line scanner: the fields of the current caller and the last transfer.
+#pragma once
+
+#include <string_view>
+
+#include "base/text.h"
+
+namespace tavrik {
+
+/// The scanner's fields carried from one log line to the next; empty at the start.
+struct ScanState {
+  Text userName;
+  Text baud;
+  Text protocol;
+  Text cps;
+  Text kilobytes;
+  Text direction;
+};
+
+/// Updates state from one log line (without its line end) and answers whether
+/// the line is a transfer line. useAlias lets an alias line replace userName.
+bool scanLogLine(ScanState& state, std::string_view line, bool useAlias);
+
+}  // namespace tavrik

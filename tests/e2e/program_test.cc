@@ -1,0 +1,118 @@
+// The three paths through the program and its error reports, run as a user runs them.
+#include <gtest/gtest.h>
+
+#include "tests/e2e/harness.h"
+
+namespace tavrik::testing {
+namespace {
+
+const std::string HelpText =
+    "For more information reffer to the documentation\r\n"
+    "Usage: Tavrik <Config File>.<Ext>\r\n"
+    "Note: The config file can be modified with any text editor.\r\n"
+    "\r\n";
+
+const std::string MissingConfiguration =
+    "You must either specify a Config File or have Tavrik.cfg in your the current\r\n"
+    "directory!\r\n"
+    "\r\n";
+
+/// The error report as redirected output shows it: a piece that does not fit
+/// on the rest of the 80-column line begins a new line.
+std::string errorReport(const std::string& message) {
+  std::string text = "\r\n" + message + " in line No line number in module TAVRIK   at address ";
+  if (text.size() - 2 + 9 > 80) text += "\r\n";
+  return text + "XXXX:XXXX\r\n";
+}
+
+class HelpSwitch : public ::testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(HelpSwitch, ShowsHelpAndClosingBanner) {
+  Sandbox sandbox;
+  RunResult result = runTavrik(sandbox, GetParam());
+  EXPECT_EQ(result.output, HelpText + closingBanner());
+  EXPECT_EQ(result.exitCode, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Spellings, HelpSwitch,
+                         ::testing::Values(std::vector<std::string>{"-h"},
+                                           std::vector<std::string>{"/H"},
+                                           std::vector<std::string>{"  -H"}));
+
+TEST(MissingConfiguration, TrailingBlankMakesHelpSwitchAFileName) {
+  Sandbox sandbox;
+  RunResult result = runTavrik(sandbox, {"-h "});
+  EXPECT_EQ(result.output, MissingConfiguration + closingBanner());
+  EXPECT_EQ(result.exitCode, 0);
+}
+
+TEST(MissingConfiguration, NoArgumentAndNoDefaultFileWaitsAndEnds) {
+  Sandbox sandbox;
+  auto start = std::chrono::steady_clock::now();
+  RunResult result = runTavrik(sandbox);
+  auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(result.output, MissingConfiguration + closingBanner());
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_GE(waited, std::chrono::milliseconds(2900)) << "the wait of 55 clock ticks";
+  EXPECT_FALSE(sandbox.exists("TAVRIK.CFG")) << "nothing is created";
+}
+
+TEST(NormalRun, DefaultConfigurationFoundIgnoringCase) {
+  Sandbox sandbox;
+  sandbox.write("tavrik.cfg", "logpath=host.log\r\nOUTPUTASCII=out.txt\r\nOutputAnsi=out.ans\r\n");
+  sandbox.write("host.log", "12:00:00 AB nothing to see here\r\n");
+  RunResult result = runTavrik(sandbox);
+  EXPECT_EQ(result.output, startBanner() + closingBanner());
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_TRUE(sandbox.exists("OUT.TXT")) << "a new report takes its upper-cased name";
+  EXPECT_TRUE(sandbox.exists("OUT.ANS"));
+}
+
+TEST(ErrorReport, MissingLogIsFileNotFound) {
+  Sandbox sandbox;
+  sandbox.write("run.cfg", "LOGPATH=absent.log\r\nOUTPUTASCII=a.txt\r\nOUTPUTANSI=a.ans\r\n");
+  RunResult result = runTavrik(sandbox, {"run.cfg"});
+  EXPECT_EQ(maskAddress(result.output), startBanner() + errorReport("File not found"));
+  EXPECT_EQ(result.exitCode, 255);
+  EXPECT_FALSE(sandbox.exists("A.TXT")) << "the reports come after the log";
+}
+
+TEST(ErrorReport, NoLogPathIsBadFileNameOrNumber) {
+  Sandbox sandbox;
+  sandbox.write("run.cfg", "OUTPUTASCII=a.txt\r\n");
+  RunResult result = runTavrik(sandbox, {"run.cfg"});
+  EXPECT_EQ(maskAddress(result.output), startBanner() + errorReport("Bad file name or number"));
+  EXPECT_EQ(result.exitCode, 255);
+}
+
+TEST(ErrorReport, MissingDirectoryIsPathNotFound) {
+  Sandbox sandbox;
+  sandbox.write("run.cfg", "LOGPATH=nowhere\\host.log\r\n");
+  RunResult result = runTavrik(sandbox, {"run.cfg"});
+  EXPECT_EQ(maskAddress(result.output), startBanner() + errorReport("Path not found"));
+  EXPECT_EQ(result.exitCode, 255);
+}
+
+TEST(ErrorReport, AddressIsFixedForEachStep) {
+  Sandbox sandbox;
+  sandbox.write("run.cfg", "LOGPATH=absent.log\r\n");
+  RunResult first = runTavrik(sandbox, {"run.cfg"});
+  RunResult second = runTavrik(sandbox, {"run.cfg"});
+  EXPECT_EQ(first.output, second.output);
+  sandbox.write("run.cfg", "LOGPATH=run.cfg\r\n");
+  RunResult other = runTavrik(sandbox, {"run.cfg"});
+  EXPECT_NE(maskAddress(first.output), first.output);
+  EXPECT_NE(other.output.substr(other.output.size() - 11), first.output.substr(first.output.size() - 11))
+      << "a report that cannot be created fails at another step than the log";
+}
+
+TEST(ErrorReport, WildcardConfigurationIsFoundButCannotBeOpened) {
+  Sandbox sandbox;
+  sandbox.write("run.cfg", "LOGPATH=host.log\r\n");
+  RunResult result = runTavrik(sandbox, {"r?n.cfg"});
+  EXPECT_EQ(maskAddress(result.output), startBanner() + errorReport("Bad file name"));
+  EXPECT_EQ(result.exitCode, 255);
+}
+
+}  // namespace
+}  // namespace tavrik::testing

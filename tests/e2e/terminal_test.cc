@@ -1,0 +1,107 @@
+// tavrik in a real terminal: tmux, 80 columns by 25 rows, read back from the screen.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <thread>
+
+#include "tests/e2e/harness.h"
+
+namespace tavrik::testing {
+namespace {
+
+std::string capture(const std::string& command) {
+  std::string text;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) text.append(buffer, n);
+    pclose(pipe);
+  }
+  return text;
+}
+
+std::vector<std::string> rows(const std::string& screen) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = screen.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(screen.substr(start, end - start));
+  }
+  return lines;
+}
+
+class Terminal {
+ public:
+  explicit Terminal(const Sandbox& sandbox)
+      : tmux_("tmux -L tavrik-test-" + std::to_string(getpid()) + " -f " +
+              sandbox.path("tmux.conf")) {
+    sandbox.write("tmux.conf", "set -g status off\nset -g default-terminal screen\n");
+  }
+  ~Terminal() { std::system((tmux_ + " kill-server 2>/dev/null").c_str()); }
+
+  void start(const Sandbox& sandbox, const std::string& script) {
+    sandbox.write("script.sh", script);
+    std::system((tmux_ + " new-session -d -x 80 -y 25 -c " + sandbox.directory() +
+                 " 'sh script.sh'").c_str());
+  }
+  std::string screen(bool withAttributes = false) {
+    return capture(tmux_ + " capture-pane -p " + (withAttributes ? "-e " : "") + "-t 0");
+  }
+  /// Waits until the screen shows text.
+  bool waitFor(const std::string& text) {
+    for (int i = 0; i < 200; ++i) {
+      if (screen().find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+  void pressEnter() { std::system((tmux_ + " send-keys -t 0 Enter").c_str()); }
+
+ private:
+  std::string tmux_;
+};
+
+TEST(Terminal, ClearsShowsGlyphsKeepsTheLastRowAndResetsAtTheEnd) {
+  if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+  Sandbox sandbox;
+  sandbox.write("tavrik.cfg", "LOGPATH=host.log\r\nOUTPUTASCII=a.txt\r\nOUTPUTANSI=a.ans\r\n");
+  sandbox.write("host.log",
+                "12:00:00 AB   User: JOHN DOE at 14400 baud\r\n"
+                "12:00:01 AB Download [Zmodem] A.ZIP\r\n"
+                "12:00:09 AB Downloads 350 kilobytes, 1650 cps\r\n");
+  Terminal terminal(sandbox);
+  terminal.start(sandbox,
+                 "printf 'old text\\n\\033[25;1HLAST ROW KEPT\\033[5;1H'\n"
+                 TAVRIK_BINARY " tavrik.cfg\n"
+                 "printf 'AFTER'\nread x\nseq 1 40\nsleep 60\n");
+  ASSERT_TRUE(terminal.waitFor("AFTER")) << terminal.screen();
+  std::vector<std::string> screen = rows(terminal.screen());
+  ASSERT_EQ(screen.size(), 25u);
+  EXPECT_EQ(screen[0], "\u25A0 Tavrik v1.02a") << "cleared, then the banner as glyphs";
+  EXPECT_EQ(screen[2], "Processing: JOHN DOE CPS: 1650 Kilo: 350 Baud: 14400");
+  EXPECT_EQ(screen[3], "Dir: Down Eff:  115 Prot: Zmodem");
+  EXPECT_EQ(screen[24], "LAST ROW KEPT") << "the last row is left alone";
+  std::size_t text = 0;
+  while (text < screen.size() && screen[text].find("old text") == std::string::npos) ++text;
+  EXPECT_EQ(text, screen.size()) << "the screen was cleared";
+  EXPECT_EQ(screen[5], "Top CPS");
+  EXPECT_EQ(screen[19], "  Session Completed.");
+  EXPECT_EQ(screen[20], "AFTER");
+
+  std::string coloured = terminal.screen(true);
+  EXPECT_NE(coloured.find("\x1b[93m"), std::string::npos) << "yellow block mark:\n" << coloured;
+  std::size_t after = coloured.find("AFTER");
+  std::size_t lastRule = coloured.rfind("Session Completed.");
+  ASSERT_NE(after, std::string::npos);
+  EXPECT_NE(coloured.substr(lastRule, after - lastRule).find("\x1b[39m"), std::string::npos)
+      << "default colours after the end:\n" << coloured;
+
+  terminal.pressEnter();
+  ASSERT_TRUE(terminal.waitFor("\n40\n"));
+  screen = rows(terminal.screen());
+  EXPECT_EQ(screen[23], "40") << "the whole screen scrolls again";
+}
+
+}  // namespace
+}  // namespace tavrik::testing

@@ -1,0 +1,124 @@
+// The console on redirected output and on a terminal.
+#include "base/console.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+#include "tests/unit/fake_system.h"
+
+namespace tavrik {
+namespace {
+
+using testing::FakeSystem;
+
+/// A host whose standard output is a 25-row terminal.
+class TerminalSystem : public FakeSystem {
+ public:
+  bool isTerminal(int fd) override { return fd == 1; }
+  int terminalRows(int) override { return 25; }
+};
+
+TEST(RedirectedConsole, PiecesThatDoNotFitBeginANewLine) {
+  FakeSystem system;
+  {
+    Console console(system);
+    console.writeText(std::string(70, 'a'));
+    console.writeText("0123456789");  // exactly the 10 columns left
+    console.writeText("b");           // column 81: a line end first
+    console.writeLine("");
+    console.writeText(std::string(100, 'c'));  // longer than a line, at column 1: no break
+    console.writeText("d");
+    console.writeLine("");
+  }
+  EXPECT_EQ(system.standardOutput, std::string(70, 'a') + "0123456789\r\nb\r\n" +
+                                       std::string(100, 'c') + "\r\nd\r\n");
+}
+
+TEST(RedirectedConsole, CarriageReturnAndLineFeedBecomeLineEndsWithNoColour) {
+  FakeSystem system;
+  {
+    Console console(system);
+    console.setTextMode();
+    console.clearScreen();
+    console.setColor(14, 0);
+    console.writeText("a\rb\nc\x1b[0m\x07");
+    console.writeText(std::string(79, 'x'));  // the column counts from the last line end
+    console.playTone(100, 100);
+  }
+  EXPECT_EQ(system.standardOutput, "a\r\nb\r\nc\x1b[0m\x07\r\n" + std::string(79, 'x'));
+}
+
+TEST(RedirectedConsole, ColoursOutOfRangeAreIllegalFunctionCalls) {
+  FakeSystem system;
+  Console console(system);
+  for (auto [fg, bg] : {std::pair{32, 0}, std::pair{-1, 0}, std::pair{7, 16}}) {
+    try {
+      console.setColor(fg, bg);
+      ADD_FAILURE() << fg << "," << bg;
+    } catch (const RunError& error) {
+      EXPECT_EQ(error.code, ErrorCode::IllegalFunctionCall);
+    }
+  }
+  console.setColor(31, 15);
+  EXPECT_THROW(console.playTone(36, 1), RunError);
+}
+
+TEST(RedirectedConsole, WaitWithoutKeyboardLastsFiftyFiveTicks) {
+  FakeSystem system;
+  Console console(system);
+  console.waitSecondsOrKey(3);
+  EXPECT_EQ(system.clock, 55 * 10000 / 182);
+}
+
+TEST(RedirectedConsole, BreakKeyStopsTheNextStepUnlessTheRunIsEnding) {
+  FakeSystem system;
+  Console console(system);
+  system.pendingSignal = SIGINT;
+  EXPECT_THROW(console.writeText("x"), BreakRequest);
+  console.ignoreInterrupts();
+  system.pendingSignal = SIGINT;
+  console.writeText("y");
+  console.finish();
+  EXPECT_EQ(system.standardOutput, "y");
+}
+
+TEST(TerminalConsole, GlyphsColoursPrintAreaAndReset) {
+  TerminalSystem system;
+  {
+    Console console(system);
+    console.setTextMode();
+    console.setColor(9, 0);
+    console.writeText("\xFE\xB3\x01\x1b");
+  }
+  const std::string& out = system.standardOutput;
+  EXPECT_EQ(out.find("\x1b[1;24r"), 0u) << "every row but the last scrolls";
+  EXPECT_NE(out.find("\x1b[0;94;40m"), std::string::npos) << "light blue is bright blue";
+  EXPECT_NE(out.find("\xE2\x96\xA0\xE2\x94\x82\xE2\x98\xBA\xE2\x86\x90"), std::string::npos)
+      << "each byte as its glyph, ESC included";
+  EXPECT_EQ(out.substr(out.size() - 15), "\x1b[0m\x1b" "7\x1b[r\x1b" "8\x1b[0m");
+}
+
+TEST(TerminalConsole, ClearingLeavesTheLastRowAlone) {
+  TerminalSystem system;
+  {
+    Console console(system);
+    console.clearScreen();
+  }
+  EXPECT_NE(system.standardOutput.find("\x1b[24;1H\x1b[2K"), std::string::npos);
+  EXPECT_EQ(system.standardOutput.find("\x1b[25;1H"), std::string::npos);
+}
+
+TEST(TerminalConsole, LinesBreakAtEightyColumnsAndControlsNeverReachTheTerminalRaw) {
+  TerminalSystem system;
+  {
+    Console console(system);
+    console.writeText(std::string(81, 'a') + "\t|\x0b\x0c\x1c");
+  }
+  std::string expected = std::string(80, 'a') + "\r\na       |";
+  EXPECT_EQ(system.standardOutput.substr(0, expected.size()), expected);
+  EXPECT_EQ(system.standardOutput.find_first_of("\x0b\x0c\x1c"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tavrik

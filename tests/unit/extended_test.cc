@@ -1,0 +1,175 @@
+#include "base/extended.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace tavrik {
+namespace {
+
+constexpr auto Max = std::numeric_limits<std::int64_t>::max();
+constexpr auto Min = std::numeric_limits<std::int64_t>::min();
+
+Extended ext(std::int64_t n) { return Extended::fromInteger(n); }
+
+// The efficiency in per cent of a rate at a line speed, as the scanner computes it.
+std::int64_t efficiency(std::int64_t cps, std::int64_t baud) {
+  return (ext(cps) / (ext(baud) / ext(10)) * ext(100)).roundToInteger();
+}
+
+struct EfficiencyCase {
+  std::int64_t cps;
+  std::int64_t baud;
+  std::int64_t percent;
+};
+
+TEST(ExtendedTest, EfficiencyRoundsIn64Bits) {
+  const std::vector<EfficiencyCase> cases = {
+      {69, 1200, 58},    {1206, 2400, 502}, {1650, 14400, 115}, {230, 2400, 96}, {5, 2400, 2},
+      {1, 80, 12},       {3, 80, 38},       {1650, 2400, 688},  {100, 2400, 42}, {0, 2400, 0},
+      {-100, 2400, -42}, {3000, 1, 3000000}, {32767, 300, 109223},
+  };
+  for (const EfficiencyCase& c : cases) EXPECT_EQ(efficiency(c.cps, c.baud), c.percent) << c.cps << " / " << c.baud;
+}
+
+TEST(ExtendedTest, SixtyNineAtTwelveHundredIsExactlyAHalf) {
+  const Extended product = ext(69) / (ext(1200) / ext(10)) * ext(100);
+  EXPECT_EQ(product, Extended::fromDouble(57.5));
+  EXPECT_EQ(product.toDouble(), 57.5);
+  // In doubles the same steps come out below the half.
+  EXPECT_LT(69.0 / (1200.0 / 10.0) * 100.0, 57.5);
+}
+
+TEST(ExtendedTest, HalvingForTheCentringRoundsToEven) {
+  const std::vector<std::pair<std::int64_t, std::int64_t>> cases = {
+      {65, 32}, {67, 34}, {53, 26}, {51, 26}, {31, 16}, {29, 14}, {1, 0}, {0, 0}, {80, 40}, {-1, 0}, {-3, -2},
+  };
+  for (const auto& [difference, blanks] : cases) {
+    EXPECT_EQ((ext(difference) / ext(2)).roundToInteger(), blanks) << difference;
+  }
+}
+
+TEST(ExtendedTest, IntegersAndDoublesEnterExactly) {
+  const std::vector<std::int64_t> integers = {0, 1, -1, 10, 100, 32767, -32768, Max, Min, Max - 1, Min + 1};
+  for (std::int64_t n : integers) EXPECT_EQ(ext(n).roundToInteger(), n) << n;
+  EXPECT_EQ(Extended::fromUnsigned(std::numeric_limits<std::uint64_t>::max()).roundToInteger(), Max);
+  const std::vector<double> doubles = {0.0, 1.0, -1.0, 0.1, -57.5, 1e300, -1e-300, 5e-324,
+                                       std::numeric_limits<double>::max(), std::numeric_limits<double>::min()};
+  for (double d : doubles) EXPECT_EQ(Extended::fromDouble(d).toDouble(), d) << d;
+  EXPECT_EQ(Extended::fromDouble(-0.0), ext(0));
+  EXPECT_EQ(Extended::fromDouble(12.0), ext(12));
+  EXPECT_EQ(Extended::fromDouble(std::nan("")), ext(0));
+  EXPECT_TRUE(Extended().isZero());
+  EXPECT_FALSE(ext(-3).isZero());
+}
+
+TEST(ExtendedTest, RoundToIntegerTiesAndSaturation) {
+  const std::vector<std::pair<double, std::int64_t>> cases = {
+      {0.5, 0},     {1.5, 2},      {2.5, 2},        {14.5, 14},        {15.5, 16},      {-0.5, 0},
+      {-1.5, -2},   {-2.5, -2},    {0.25, 0},       {0.75, 1},         {-0.75, -1},     {1e-30, 0},
+      {0x1p62, std::int64_t{1} << 62}, {0x1p63, Max}, {-0x1p63, Min}, {1e30, Max}, {-1e30, Min},
+      {std::numeric_limits<double>::infinity(), Max}, {-std::numeric_limits<double>::infinity(), Min},
+  };
+  for (const auto& [x, n] : cases) EXPECT_EQ(Extended::fromDouble(x).roundToInteger(), n) << x;
+  // Just below 2^63 a 64-bit significand still holds halves.
+  const Extended nearTop = Extended::fromUnsigned(std::numeric_limits<std::uint64_t>::max()) / ext(2);
+  EXPECT_EQ(nearTop.roundToInteger(), Max);
+  EXPECT_EQ((ext(Max) / ext(2)).roundToInteger(), std::int64_t{1} << 62);
+  EXPECT_EQ((ext(Max - 2) / ext(2)).roundToInteger(), (std::int64_t{1} << 62) - 2);
+}
+
+TEST(ExtendedTest, ToDoubleRoundsTiesToEven) {
+  const std::uint64_t top = std::uint64_t{1} << 63;
+  const std::vector<std::pair<std::uint64_t, double>> cases = {
+      {top + 0x400, 0x1p63},              // a half: stays even
+      {top + 0xC00, 0x1p63 + 0x1000},     // a half: goes up to even
+      {top + 0x401, 0x1p63 + 0x800},      // above the half
+      {top + 0x3FF, 0x1p63},              // below the half
+      {~std::uint64_t{0}, 0x1p64},        // rounds up into the next binade
+  };
+  for (const auto& [significand, d] : cases) EXPECT_EQ(Extended::fromUnsigned(significand).toDouble(), d);
+  EXPECT_EQ((ext(-1) / ext(3)).toDouble(), -1.0 / 3.0);
+}
+
+TEST(ExtendedTest, ExtremeMagnitudesStayDefined) {
+  const Extended huge = Extended::fromDouble(1e300);
+  const Extended tiny = Extended::fromDouble(1e-300);
+  EXPECT_EQ((huge * huge).toDouble(), std::numeric_limits<double>::infinity());
+  EXPECT_EQ((ext(-1) * huge * huge).toDouble(), -std::numeric_limits<double>::infinity());
+  EXPECT_EQ((tiny * tiny).toDouble(), 0.0);
+  EXPECT_EQ((huge * huge / huge).toDouble(), 1e300);
+  Extended growing = ext(10);
+  for (int i = 0; i < 40; ++i) growing = growing * growing;
+  EXPECT_EQ(growing.roundToInteger(), Max);
+  EXPECT_EQ((ext(1) / growing).roundToInteger(), 0);
+  EXPECT_TRUE((ext(1) / growing / growing).isZero());
+  EXPECT_EQ((ext(5) / ext(0)).roundToInteger(), Max);
+  EXPECT_EQ((ext(-5) / ext(0)).toDouble(), -std::numeric_limits<double>::infinity());
+  EXPECT_TRUE((ext(0) / ext(0)).isZero());
+}
+
+// The x87 format of this machine is the reference: the same steps in long
+// double must give the same bits.
+#define SKIP_WITHOUT_X87_FORMAT()                                                  \
+  if constexpr (std::numeric_limits<long double>::digits != 64) {                  \
+    GTEST_SKIP() << "long double has no 64-bit significand here";                  \
+  }
+
+// The Extended value of a finite long double, built exactly from its significand.
+Extended fromLongDouble(long double x) {
+  int exponent = 0;
+  const long double fraction = std::frexp(std::fabs(x), &exponent);
+  const auto significand = static_cast<std::uint64_t>(std::ldexp(fraction, 64));
+  const Extended magnitude = Extended::fromUnsigned(significand) * Extended::fromDouble(std::ldexp(1.0, exponent - 64));
+  return x < 0 ? ext(-1) * magnitude : magnitude;
+}
+
+TEST(ExtendedTest, PowersOfTenAreExactUpToTenToThe27) {
+  SKIP_WITHOUT_X87_FORMAT();
+  long double exact = 1;
+  for (std::uint32_t e = 0; e <= 27; ++e, exact *= 10) EXPECT_EQ(Extended::powerOfTen(e), fromLongDouble(exact)) << e;
+  EXPECT_EQ(Extended::powerOfTen(18).roundToInteger(), 1'000'000'000'000'000'000);
+  EXPECT_DOUBLE_EQ(Extended::powerOfTen(300).toDouble(), 1e300);
+}
+
+TEST(ExtendedTest, EfficiencyMatchesLongDouble) {
+  SKIP_WITHOUT_X87_FORMAT();
+  const std::vector<std::int64_t> bauds = {300,   1200,  2400, 9600, 14400, 28800, 33600, 57600, 115200,
+                                           80,    110,   7,    19200, 31200, 2401, 12345, 32767, 1};
+  for (std::int64_t baud : bauds) {
+    for (std::int64_t cps = 0; cps <= 5000; ++cps) {
+      const long double reference = static_cast<long double>(cps) / (static_cast<long double>(baud) / 10.0L) * 100.0L;
+      ASSERT_EQ(efficiency(cps, baud), std::llrint(reference)) << cps << " / " << baud;
+      ASSERT_EQ(ext(cps) / (ext(baud) / ext(10)) * ext(100), fromLongDouble(reference)) << cps << " / " << baud;
+    }
+  }
+}
+
+TEST(ExtendedTest, DivisionAndMultiplicationMatchLongDouble) {
+  SKIP_WITHOUT_X87_FORMAT();
+  std::mt19937_64 random(14400);
+  for (int i = 0; i < 200000; ++i) {
+    // Magnitudes of every size, so that short and full significands both occur.
+    const auto a = static_cast<std::int64_t>(random() >> (random() % 64));
+    const auto b = static_cast<std::int64_t>(random() >> (random() % 64)) | 1;
+    const std::int64_t signedA = i % 3 == 0 ? -a : a;
+    const long double quotient = static_cast<long double>(signedA) / static_cast<long double>(b);
+    const long double product = static_cast<long double>(signedA) * static_cast<long double>(b);
+    const Extended q = ext(signedA) / ext(b);
+    const Extended p = ext(signedA) * ext(b);
+    ASSERT_EQ(q, fromLongDouble(quotient)) << signedA << " / " << b;
+    ASSERT_EQ(p, fromLongDouble(product)) << signedA << " * " << b;
+    ASSERT_EQ(q.toDouble(), static_cast<double>(quotient)) << signedA << " / " << b;
+    ASSERT_EQ(q.roundToInteger(), std::llrint(quotient)) << signedA << " / " << b;
+    // A second step rounds again, as the x87 does.
+    const long double chained = quotient * static_cast<long double>(b >> 3 | 1) / 7.0L;
+    ASSERT_EQ(q * ext(b >> 3 | 1) / ext(7), fromLongDouble(chained)) << signedA << " / " << b;
+  }
+}
+
+}  // namespace
+}  // namespace tavrik

@@ -1,0 +1,58 @@
+// A host for tests: the real file system, with standard output captured, no
+// terminal, no clock waits, and faults that a test can inject.
+#pragma once
+
+#include <cerrno>
+#include <functional>
+#include <string>
+
+#include "base/system.h"
+
+namespace tavrik::testing {
+
+class FakeSystem : public PosixSystem {
+ public:
+  /// Everything the console wrote to standard output.
+  std::string standardOutput;
+  /// When set, consulted before each file write: return 0 to let it pass, or
+  /// a negated errno value to fail it.
+  std::function<int(int fd, std::size_t size)> writeFault;
+  /// When set, consulted before each open: a negated errno value fails it.
+  std::function<int(const std::string& path)> openFault;
+  int pendingSignal = 0;
+  std::int64_t clock = 0;
+
+  int openForReading(const std::string& path) override {
+    if (openFault) if (int e = openFault(path)) return e;
+    return PosixSystem::openForReading(path);
+  }
+  int openForWriting(const std::string& path) override {
+    if (openFault) if (int e = openFault(path)) return e;
+    return PosixSystem::openForWriting(path);
+  }
+  long write(int fd, const char* data, std::size_t size) override {
+    if (fd == 1) {
+      standardOutput.append(data, size);
+      return static_cast<long>(size);
+    }
+    if (writeFault) if (int e = writeFault(fd, size)) return e;
+    return PosixSystem::write(fd, data, size);
+  }
+  bool isTerminal(int) override { return false; }
+  int openControllingTerminal() override { return -ENXIO; }
+  int terminalRows(int) override { return 0; }
+  bool waitForKey(int, int milliseconds) override {
+    clock += milliseconds;
+    return false;
+  }
+  void discardKeysAndAwaitOne(int) override {}
+  std::int64_t monotonicMilliseconds() override { return clock; }
+  void sleepMilliseconds(int milliseconds) override { clock += milliseconds; }
+  int takePendingSignal() override {
+    int s = pendingSignal;
+    pendingSignal = 0;
+    return s;
+  }
+};
+
+}  // namespace tavrik::testing

@@ -1,0 +1,193 @@
+#include "scan/figures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <utility>
+
+namespace tavrik {
+namespace {
+
+ScanState transferState(std::string cps, std::string baud, std::string kilobytes = "350") {
+  return ScanState{"JOHN DOE", std::move(baud), "Zmodem", std::move(cps), std::move(kilobytes),
+                   "Down"};
+}
+
+struct FigureCase {
+  std::string cps;
+  std::string baud;
+  std::int64_t cpsValue;
+  std::int64_t efficiencyValue;
+  std::string efficiencyText;
+};
+
+class TransferFiguresTest : public ::testing::TestWithParam<FigureCase> {};
+
+TEST_P(TransferFiguresTest, ComputesRateAndEfficiency) {
+  const FigureCase& c = GetParam();
+  TransferFigures figures;
+  ASSERT_TRUE(computeTransferFigures(transferState(c.cps, c.baud), figures));
+  EXPECT_EQ(figures.cpsValue, c.cpsValue);
+  EXPECT_EQ(figures.efficiencyValue, c.efficiencyValue);
+  EXPECT_EQ(figures.record.efficiencyText, c.efficiencyText);
+}
+
+constexpr std::int64_t Largest = std::numeric_limits<std::int64_t>::max();
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TransferFiguresTest,
+    ::testing::Values(FigureCase{"1650", "14400", 1650, 115, " 115"},
+                      FigureCase{"230", "2400", 230, 96, "  96"},
+                      FigureCase{"5", "2400", 5, 2, "   2"},
+                      FigureCase{"1", "80", 1, 12, "  12"},
+                      FigureCase{"3", "80", 3, 38, "  38"},
+                      FigureCase{"1650.5", "2400", 1650, 688, " 688"},
+                      // 57.5 exactly in the 64-bit format, just below it in doubles.
+                      FigureCase{"69", "1200", 69, 58, "  58"},
+                      FigureCase{"100.4", "2400", 100, 42, "  42"},
+                      FigureCase{"3300", "33600", 3300, 98, "  98"},
+                      FigureCase{"11000", "115200", 11000, 95, "  95"},
+                      FigureCase{"1000", "1000", 1000, 1000, " 1000"},
+                      FigureCase{"1", "5", 1, 200, " 200"},
+                      FigureCase{"-5", "2400", -5, -2, "  -2"},
+                      FigureCase{"-50", "2400", -50, -21, " -21"},
+                      FigureCase{"-5000", "2400", -5000, -2083, "-2083"},
+                      FigureCase{"", "2400", 0, 0, "   0"},
+                      FigureCase{"1650", "00", 1650, 0, "   0"},
+                      FigureCase{"1650", "", 1650, 0, "   0"},
+                      FigureCase{"1e300", "1", Largest, Largest, " 9223372036854775807"}));
+
+struct CountCase {
+  std::string baud;
+  std::string kilobytes;
+  bool counts;
+};
+
+class TransferCountsTest : public ::testing::TestWithParam<CountCase> {};
+
+TEST_P(TransferCountsTest, DropsOnlyTheTextZero) {
+  const CountCase& c = GetParam();
+  TransferFigures figures;
+  EXPECT_EQ(computeTransferFigures(transferState("1650", c.baud, c.kilobytes), figures), c.counts);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TransferCountsTest,
+                         ::testing::Values(CountCase{"0", "350", false},
+                                           CountCase{"14400", "0", false},
+                                           CountCase{"0", "0", false},
+                                           CountCase{"14400", "", true},
+                                           CountCase{"00", "350", true},
+                                           CountCase{"0.0", "350", true},
+                                           CountCase{"", "350", true},
+                                           CountCase{"14400", "00", true},
+                                           CountCase{" 0", "350", true}));
+
+TEST(TransferFigures, RecordTakesTheScannedTexts) {
+  TransferFigures figures;
+  ASSERT_TRUE(computeTransferFigures(transferState("1650", "14400"), figures));
+  const TransferRecord& r = figures.record;
+  EXPECT_EQ(r.userName, "JOHN DOE");
+  EXPECT_EQ(r.protocol, "Zmodem");
+  EXPECT_EQ(r.baud, "14400");
+  EXPECT_EQ(r.kilobytes, "350");
+  EXPECT_EQ(r.cps, "1650");
+  EXPECT_EQ(r.direction, "Down");
+  EXPECT_EQ(r.efficiencyText, " 115");
+}
+
+TEST(TransferFigures, DroppedTransferLeavesTheFiguresAlone) {
+  TransferFigures figures;
+  ASSERT_TRUE(computeTransferFigures(transferState("1650", "14400"), figures));
+  EXPECT_FALSE(computeTransferFigures(transferState("99", "0"), figures));
+  EXPECT_EQ(figures.cpsValue, 1650);
+  EXPECT_EQ(figures.efficiencyValue, 115);
+  EXPECT_EQ(figures.record.cps, "1650");
+  EXPECT_EQ(figures.record.efficiencyText, " 115");
+}
+
+TEST(TransferFigures, LaterTransferReplacesEveryText) {
+  TransferFigures figures;
+  ASSERT_TRUE(computeTransferFigures(transferState("1650", "14400"), figures));
+  ASSERT_TRUE(computeTransferFigures(ScanState{"", "", "", "5", "", "Upld"}, figures));
+  const TransferRecord& r = figures.record;
+  EXPECT_EQ(r.userName, "");
+  EXPECT_EQ(r.protocol, "");
+  EXPECT_EQ(r.baud, "");
+  EXPECT_EQ(r.kilobytes, "");
+  EXPECT_EQ(r.cps, "5");
+  EXPECT_EQ(r.direction, "Upld");
+  EXPECT_EQ(r.efficiencyText, "   0");
+}
+
+TransferFigures figuresOf(std::string userName, std::int64_t cpsValue, std::int64_t efficiencyValue) {
+  TransferFigures figures;
+  figures.record.userName = std::move(userName);
+  figures.cpsValue = cpsValue;
+  figures.efficiencyValue = efficiencyValue;
+  return figures;
+}
+
+TEST(BestTransfers, EqualValueGoesToTheLaterTransfer) {
+  BestTransfers best;
+  updateBestTransfers(best, figuresOf("FIRST", 100, 50), true);
+  updateBestTransfers(best, figuresOf("SECOND", 100, 50), true);
+  EXPECT_EQ(best.bestCps.userName, "SECOND");
+  EXPECT_EQ(best.bestEfficiency.userName, "SECOND");
+}
+
+TEST(BestTransfers, RateAndEfficiencyAreKeptApart) {
+  BestTransfers best;
+  updateBestTransfers(best, figuresOf("FAST", 200, 40), true);
+  updateBestTransfers(best, figuresOf("EFFICIENT", 100, 90), true);
+  updateBestTransfers(best, figuresOf("WORSE", 150, 60), true);
+  EXPECT_EQ(best.bestCps.userName, "FAST");
+  EXPECT_EQ(best.bestCpsValue, 200);
+  EXPECT_EQ(best.bestEfficiency.userName, "EFFICIENT");
+  EXPECT_EQ(best.bestEfficiencyValue, 90);
+}
+
+TEST(BestTransfers, ZeroRateReplacesTheEmptyBest) {
+  BestTransfers best;
+  updateBestTransfers(best, figuresOf("IDLE", 0, 0), true);
+  EXPECT_EQ(best.bestCps.userName, "IDLE");
+  EXPECT_EQ(best.bestCpsValue, 0);
+  EXPECT_EQ(best.bestEfficiency.userName, "IDLE");
+  EXPECT_EQ(best.bestEfficiencyValue, 0);
+}
+
+TEST(BestTransfers, NegativeValueNeverReplaces) {
+  BestTransfers best;
+  updateBestTransfers(best, figuresOf("MINUS", -5, -2), true);
+  EXPECT_EQ(best.bestCps.userName, "");
+  EXPECT_EQ(best.bestCpsValue, 0);
+  EXPECT_EQ(best.bestEfficiency.userName, "");
+  EXPECT_EQ(best.bestEfficiencyValue, 0);
+  updateBestTransfers(best, figuresOf("IDLE", 0, 0), true);
+  updateBestTransfers(best, figuresOf("MINUS", -5, -2), true);
+  EXPECT_EQ(best.bestCps.userName, "IDLE");
+  EXPECT_EQ(best.bestEfficiency.userName, "IDLE");
+}
+
+TEST(BestTransfers, WithoutCalcTopEffOnlyTheRateIsKept) {
+  BestTransfers best;
+  updateBestTransfers(best, figuresOf("FAST", 200, 90), false);
+  EXPECT_EQ(best.bestCps.userName, "FAST");
+  EXPECT_EQ(best.bestCpsValue, 200);
+  EXPECT_EQ(best.bestEfficiency.userName, "");
+  EXPECT_EQ(best.bestEfficiency.efficiencyText, "");
+  EXPECT_EQ(best.bestEfficiencyValue, 0);
+}
+
+TEST(BestTransfers, BestIsACopy) {
+  BestTransfers best;
+  TransferFigures figures = figuresOf("FAST", 200, 90);
+  updateBestTransfers(best, figures, true);
+  figures.record.userName = "CHANGED";
+  EXPECT_EQ(best.bestCps.userName, "FAST");
+  EXPECT_EQ(best.bestEfficiency.userName, "FAST");
+}
+
+}  // namespace
+}  // namespace tavrik

@@ -1,0 +1,286 @@
+// Reading and writing line files, and the failures of the host mapped to error codes.
+#include "base/line_files.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <functional>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "tests/unit/fake_system.h"
+
+namespace tavrik {
+namespace {
+
+using testing::FakeSystem;
+
+class LineFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tavrik-lf-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    // Names are matched part by part from the root; a relative name avoids case twins there.
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(previous_);
+    std::filesystem::remove_all(dir_);
+  }
+  void put(const std::string& name, const std::string& bytes) {
+    std::ofstream(dir_ + "/" + name, std::ios::binary) << bytes;
+  }
+  std::string get(const std::string& name) {
+    std::ifstream in(dir_ + "/" + name, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+  }
+  std::vector<std::string> readAll(const std::string& bytes) {
+    put("in.txt", bytes);
+    LineFiles files(system_);
+    int channel = files.nextFreeChannel();
+    files.openForReading("IN.TXT", channel, true);
+    std::vector<std::string> lines;
+    while (!files.atEnd(channel)) lines.emplace_back(files.readLine(channel));
+    files.closeFile(channel);
+    return lines;
+  }
+  ErrorCode failureOf(const std::function<void()>& step) {
+    try {
+      step();
+    } catch (const RunError& error) {
+      return error.code;
+    }
+    ADD_FAILURE() << "no failure";
+    return ErrorCode::Overflow;
+  }
+
+  FakeSystem system_;
+  std::string dir_;
+  std::filesystem::path previous_;
+};
+
+struct LineCase {
+  const char* name;
+  std::string bytes;
+  std::vector<std::string> lines;
+};
+
+TEST_F(LineFilesTest, LineEnds) {
+  using namespace std::string_literals;
+  const LineCase cases[] = {
+      {"crlf", "a\r\nb\r\n", {"a", "b"}},
+      {"bare cr", "a\rb\r", {"a", "b"}},
+      {"bare lf stays in the line", "a\nb\nc", {"a\nb\nc"}},
+      {"lf cr stays in the line", "a\n\rb\r\n", {"a\n\rb"}},
+      {"lf cr cr ends at the second cr", "a\n\r\rb", {"a\n\r", "b"}},
+      {"cr cr lf", "a\r\r\nb", {"a", "", "b"}},
+      {"nul vanishes", "a\0b\r\n"s, {"ab"}},
+      {"nul between lf and cr keeps the cr", "a\n\0\rb"s, {"a\n\rb"}},
+      {"ctrl-z ends the file", "a\r\nb\x1A" "c\r\n", {"a", "b"}},
+      {"ctrl-z right after cr", "a\r\x1A" "b", {"a"}},
+      {"ctrl-z first", "\x1A" "a\r\n", {}},
+      {"last line without an end", "a\r\nb", {"a", "b"}},
+      {"empty file", "", {}},
+      {"tab esc and high bytes stay", "\t\x1b\xB3\xFE\r\n", {"\t\x1b\xB3\xFE"}},
+      {"cr then nul begins a line", "a\r\0"s, {"a", ""}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(readAll(c.bytes), c.lines) << c.name;
+}
+
+TEST_F(LineFilesTest, LinesAcrossBlocksAndVeryLongLines) {
+  std::string longLine(300000, 'x');
+  longLine[123456] = '\n';
+  std::string bytes;
+  std::vector<std::string> expected;
+  for (int i = 0; i < 20000; ++i) {
+    expected.push_back("line " + std::to_string(i));
+    bytes += expected.back() + "\r\n";
+  }
+  bytes += longLine + "\r\n" + "tail";
+  expected.push_back(longLine);
+  expected.push_back("tail");
+  EXPECT_EQ(readAll(bytes), expected);
+}
+
+TEST_F(LineFilesTest, ReportIsReplacedAtItsFirstFlushOrClose) {
+  const std::string old = "old contents that are longer than the new ones\r\n";
+  put("OUT.TXT", old);
+  LineFiles files(system_);
+  files.openForWriting("out.txt", 1);
+  EXPECT_EQ(get("OUT.TXT"), old) << "nothing is cut at the open";
+  files.writeLine(1, "new");
+  files.closeFile(1);
+  EXPECT_EQ(get("OUT.TXT"), "new\r\n");
+  files.openForWriting("OUT.TXT", 1);
+  files.closeFile(1);
+  EXPECT_EQ(get("OUT.TXT"), "") << "opened and not written: empty";
+}
+
+TEST_F(LineFilesTest, BytesAreWrittenUnchanged) {
+  LineFiles files(system_);
+  files.openForWriting("OUT.TXT", 1);
+  std::string all;
+  for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+  files.writeText(1, all);
+  files.writeLine(1, std::string(200000, 'z'));
+  files.closeFile(1);
+  EXPECT_EQ(get("OUT.TXT"), all + std::string(200000, 'z') + "\r\n");
+}
+
+TEST_F(LineFilesTest, FileAlreadyOpen) {
+  put("log.txt", "x\r\n");
+  std::filesystem::create_symlink(dir_ + "/log.txt", dir_ + "/link.txt");
+  std::filesystem::create_hard_link(dir_ + "/log.txt", dir_ + "/hard.txt");
+  LineFiles files(system_);
+  files.openForReading("LOG.TXT", 1, true);
+  for (const char* report : {"LOG.TXT", "log.txt", "LINK.TXT", "HARD.TXT", "./LOG.TXT"}) {
+    EXPECT_EQ(failureOf([&] { files.openForWriting(report, 2); }), ErrorCode::FileAlreadyOpen)
+        << report;
+  }
+  EXPECT_EQ(get("log.txt"), "x\r\n") << "the log is never emptied";
+  files.openForReading("LINK.TXT", 2, true);  // reading twice is allowed
+  files.openForWriting("A.TXT", 3);
+  EXPECT_EQ(failureOf([&] { files.openForWriting("a.txt", 4); }), ErrorCode::FileAlreadyOpen);
+  EXPECT_EQ(failureOf([&] { files.openForReading("A.TXT", 4, true); }), ErrorCode::FileAlreadyOpen);
+  EXPECT_EQ(failureOf([&] { files.openForWriting("B.TXT", 3); }), ErrorCode::FileAlreadyOpen)
+      << "a channel in use";
+}
+
+TEST_F(LineFilesTest, ModesAndChannels) {
+  put("in.txt", "a\r\n");
+  LineFiles files(system_);
+  EXPECT_EQ(files.nextFreeChannel(), 1);
+  files.openForReading("IN.TXT", 1, false);
+  files.openForWriting("OUT.TXT", 2);
+  EXPECT_EQ(files.nextFreeChannel(), 3);
+  EXPECT_EQ(failureOf([&] { files.atEnd(2); }), ErrorCode::BadFileMode);
+  EXPECT_EQ(failureOf([&] { files.readLine(2); }), ErrorCode::InputPastEndOfFile);
+  EXPECT_EQ(failureOf([&] { files.writeLine(1, "x"); }), ErrorCode::BadFileMode);
+  EXPECT_EQ(files.readLine(1), "a");
+  EXPECT_TRUE(files.atEnd(1));
+  EXPECT_EQ(failureOf([&] { files.readLine(1); }), ErrorCode::InputPastEndOfFile);
+  EXPECT_EQ(failureOf([&] { files.openForReading("", 3, true); }), ErrorCode::BadFileNameOrNumber);
+  EXPECT_EQ(failureOf([&] { files.openForWriting("", 3); }), ErrorCode::BadFileNameOrNumber);
+  files.closeFile(0);
+  files.closeFile(9);
+  files.closeFile(1);
+  EXPECT_EQ(files.nextFreeChannel(), 1);
+}
+
+TEST_F(LineFilesTest, OpenFailuresMapToCodes) {
+  std::filesystem::create_directory(dir_ + "/sub");
+  put("plain", "x");
+  LineFiles files(system_);
+  EXPECT_EQ(failureOf([&] { files.openForReading("ABSENT.LOG", 1, true); }), ErrorCode::FileNotFound);
+  EXPECT_EQ(failureOf([&] { files.openForReading("NOWHERE\\A.LOG", 1, true); }), ErrorCode::PathNotFound);
+  EXPECT_EQ(failureOf([&] { files.openForReading("PLAIN\\A.LOG", 1, true); }), ErrorCode::PathNotFound);
+  EXPECT_EQ(failureOf([&] { files.openForReading("SUB", 1, true); }), ErrorCode::PathFileAccessError);
+  EXPECT_EQ(failureOf([&] { files.openForWriting("SUB", 1); }), ErrorCode::PathFileAccessError);
+  EXPECT_EQ(failureOf([&] { files.openForWriting("NOWHERE/A.TXT", 1); }), ErrorCode::PathNotFound);
+  EXPECT_EQ(failureOf([&] { files.openForWriting("A*.TXT", 1); }), ErrorCode::BadFileName);
+
+  struct Injected {
+    int error;
+    ErrorCode reading;
+    ErrorCode writing;
+  };
+  const Injected injected[] = {
+      {EMFILE, ErrorCode::TooManyFiles, ErrorCode::TooManyFiles},
+      {ENFILE, ErrorCode::TooManyFiles, ErrorCode::TooManyFiles},
+      {EACCES, ErrorCode::PathFileAccessError, ErrorCode::PathFileAccessError},
+      {EPERM, ErrorCode::PathFileAccessError, ErrorCode::PathFileAccessError},
+      {EROFS, ErrorCode::FileNotFound, ErrorCode::PermissionDenied},
+      {ENOSPC, ErrorCode::FileNotFound, ErrorCode::TooManyFiles},
+      {EIO, ErrorCode::DeviceIoError, ErrorCode::DeviceIoError},
+  };
+  for (const auto& i : injected) {
+    system_.openFault = [&](const std::string&) { return -i.error; };
+    EXPECT_EQ(failureOf([&] { files.openForReading("PLAIN", 1, true); }), i.reading) << i.error;
+    EXPECT_EQ(failureOf([&] { files.openForWriting("NEW.TXT", 1); }), i.writing) << i.error;
+  }
+}
+
+TEST_F(LineFilesTest, PermissionRefusedOnTheRealDisk) {
+  // Root passes every permission check, so the check runs in a child that
+  // gives up root for the unprivileged user "nobody".
+  put("locked", "x");
+  std::filesystem::permissions(dir_, std::filesystem::perms::owner_all |
+                                         std::filesystem::perms::others_read |
+                                         std::filesystem::perms::others_exec);
+  std::filesystem::permissions(dir_ + "/locked", std::filesystem::perms::none);
+  EXPECT_EXIT(
+      {
+        if (geteuid() == 0 && setuid(65534) != 0) _exit(3);
+        LineFiles files(system_);
+        bool reading = failureOf([&] { files.openForReading("LOCKED", 1, true); }) ==
+                       ErrorCode::PathFileAccessError;
+        bool writing = failureOf([&] { files.openForWriting("LOCKED", 1); }) ==
+                       ErrorCode::PathFileAccessError;
+        _exit(reading && writing ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(LineFilesTest, FullDiskClosesTheFileAndKeepsWhatWasWritten) {
+  LineFiles files(system_);
+  files.openForWriting("A.TXT", 1);
+  files.openForWriting("B.TXT", 2);
+  files.writeLine(1, "kept");
+  files.closeFile(1);
+  files.writeLine(2, std::string(100000, 'b'));  // more than a block: written at once
+  system_.writeFault = [](int, std::size_t) { return -ENOSPC; };
+  files.writeLine(2, "more");
+  EXPECT_EQ(failureOf([&] { files.closeFile(2); }), ErrorCode::DiskFull);
+  EXPECT_EQ(files.nextFreeChannel(), 1) << "the failing file is closed";
+  EXPECT_EQ(get("A.TXT"), "kept\r\n");
+  EXPECT_EQ(get("B.TXT"), std::string(100000, 'b')) << "what reached the disk stays";
+}
+
+TEST_F(LineFilesTest, WriteFailuresMapToCodes) {
+  const std::pair<int, ErrorCode> cases[] = {
+      {ENOSPC, ErrorCode::DiskFull},        {EDQUOT, ErrorCode::DiskFull},
+      {EFBIG, ErrorCode::DiskFull},         {EROFS, ErrorCode::PermissionDenied},
+      {EIO, ErrorCode::DeviceIoError},      {EACCES, ErrorCode::PathFileAccessError},
+      {EPIPE, ErrorCode::DeviceIoError},
+  };
+  for (const auto& [error, code] : cases) {
+    LineFiles files(system_);
+    files.openForWriting("A.TXT", 1);
+    files.writeLine(1, "x");
+    system_.writeFault = [error = error](int, std::size_t) { return -error; };
+    EXPECT_EQ(failureOf([&] { files.closeFile(1); }), code) << error;
+    system_.writeFault = nullptr;
+  }
+}
+
+TEST_F(LineFilesTest, DevFullIsReportedAndNotCut) {
+  LineFiles files(system_);
+  files.openForWriting("/DEV/FULL", 1);
+  files.writeLine(1, "x");
+  EXPECT_EQ(failureOf([&] { files.closeFile(1); }), ErrorCode::DiskFull);
+  files.openForWriting("/dev/null", 1);
+  files.writeLine(1, "x");
+  files.closeFile(1);
+}
+
+TEST_F(LineFilesTest, BreakKeyStopsAtTheNextFileStep) {
+  put("in.txt", "a\r\nb\r\n");
+  LineFiles files(system_);
+  files.openForReading("IN.TXT", 1, true);
+  EXPECT_EQ(files.readLine(1), "a");
+  system_.pendingSignal = SIGINT;
+  EXPECT_THROW(files.atEnd(1), BreakRequest);
+  system_.pendingSignal = SIGTERM;
+  EXPECT_THROW(files.readLine(1), TerminationRequest);
+}
+
+}  // namespace
+}  // namespace tavrik

@@ -1,0 +1,303 @@
+#include "base/names.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/unit/fake_system.h"
+
+namespace tavrik {
+namespace {
+
+namespace fs = std::filesystem;
+
+/// The real file system, with a working directory of the test's choosing, a
+/// directory that can be made unlistable, and a record of what was listed.
+class NamesSystem : public testing::FakeSystem {
+ public:
+  std::string workingDir = "/";
+  std::string unlistable;
+  std::vector<std::string> listed;
+
+  std::string workingDirectory() override { return workingDir; }
+  int listDirectory(const std::string& path, std::vector<std::string>* names) override {
+    listed.push_back(path);
+    if (path == unlistable) return -EACCES;
+    return FakeSystem::listDirectory(path, names);
+  }
+};
+
+/// The error code that f fails with, or 0 when it does not fail.
+template <typename F>
+int codeOf(F f) {
+  try {
+    f();
+  } catch (const RunError& error) {
+    return static_cast<int>(error.code);
+  }
+  return 0;
+}
+
+bool hasCaseTwin(const std::string& directory, const std::string& name) {
+  for (const auto& entry : fs::directory_iterator(directory)) {
+    std::string other = entry.path().filename().string();
+    if (other != name && upperCase(other) == upperCase(name)) return true;
+  }
+  return false;
+}
+
+/// A directory under /tmp whose name no other entry there matches ignoring
+/// case, so that its upper-cased name leads back to it.
+std::string makeTempDirectory() {
+  for (int counter = 0;; ++counter) {
+    std::string name = "tavrik-names-" + std::to_string(::getpid()) + "-" + std::to_string(counter);
+    if (hasCaseTwin("/tmp", name)) continue;
+    if (::mkdir(("/tmp/" + name).c_str(), 0700) == 0) return "/tmp/" + name;
+    if (errno != EEXIST) return {};
+  }
+}
+
+void makeFile(const fs::path& path) { std::ofstream(path) << "x"; }
+
+/// name with "\" between its parts, as the program is given it.
+std::string dosName(std::string name) {
+  std::replace(name.begin(), name.end(), '/', '\\');
+  return "C:" + upperCase(name);
+}
+
+class NamesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(hasCaseTwin("/", "tmp"));
+    root_ = makeTempDirectory();
+    ASSERT_FALSE(root_.empty());
+    fs::path r = root_;
+    for (const char* file : {"readme.txt", "Mixed.Dat", "TWIN", "twin", "paiR", "pAir", "paIR",
+                             ".hidden"}) {
+      makeFile(r / file);
+    }
+    fs::create_directories(r / "sub" / "deeper");
+    makeFile(r / "sub" / "inner.txt");
+    fs::create_directory(r / "locked");
+    makeFile(r / "locked" / "file");
+    fs::create_directory(r / "find");
+    for (const char* file : {"B.LOG", "a.log", "notes.txt", "zeta", ".0.log"}) {
+      makeFile(r / "find" / file);
+    }
+    fs::create_directory(r / "find" / "0.log");
+    fs::create_symlink("notes.txt", r / "find" / "link.log");
+    fs::create_symlink("missing", r / "find" / "dead.log");
+    system_.workingDir = root_;
+  }
+  void TearDown() override {
+    if (!root_.empty()) fs::remove_all(root_);
+  }
+
+  std::string complete(const std::string& name) {
+    return completeName(system_, name, Where::current());
+  }
+  Text find(const std::string& name) { return findFile(system_, name, Where::current()); }
+
+  std::string root_;
+  NamesSystem system_;
+};
+
+TEST_F(NamesTest, CompletesRelativeNamesToTheEntriesTheyMatch) {
+  struct Case {
+    std::string name;
+    std::string path;  // below the working directory
+  };
+  const Case cases[] = {
+      {"README.TXT", "readme.txt"},
+      {"readme.txt", "readme.txt"},
+      {"MIXED.DAT", "Mixed.Dat"},
+      {"TWIN", "TWIN"},  // equal byte for byte beats its twin
+      {"PAIR", "pAir"},  // the smallest of three twins in byte order
+      {"NEW.TXT", "NEW.TXT"},
+      {"SUB\\INNER.TXT", "sub/inner.txt"},
+      {"SUB/INNER.TXT", "sub/inner.txt"},
+      {"SUB\\", "sub"},
+      {"NOSUCH\\FILE.TXT", "NOSUCH/FILE.TXT"},
+      {"SUB\\NEW", "sub/NEW"},
+      {".\\SUB\\.\\INNER.TXT", "sub/inner.txt"},
+      {"SUB\\..\\README.TXT", "readme.txt"},
+      {"SUB\\DEEPER\\..\\..\\MIXED.DAT", "Mixed.Dat"},
+      {"NOSUCH\\..\\TWIN", "TWIN"},
+      {"C:README.TXT", "readme.txt"},
+      {"c:sub\\inner.txt", "sub/inner.txt"},
+      {"A B\x80\x7F", "A B\x80\x7F"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(complete(c.name), root_ + "/" + c.path) << c.name;
+  }
+}
+
+TEST_F(NamesTest, CompletesNamesFromTheRoot) {
+  std::string up = "..\\" + upperCase(fs::path(root_).filename().string());
+  struct Case {
+    std::string name;
+    std::string path;
+  };
+  const Case cases[] = {
+      {dosName(root_ + "/README.TXT"), root_ + "/readme.txt"},
+      {"c:" + root_ + "/readme.txt", root_ + "/readme.txt"},
+      {upperCase(root_) + "\\SUB\\INNER.TXT", root_ + "/sub/inner.txt"},
+      {up + "\\MIXED.DAT", root_ + "/Mixed.Dat"},
+      {"C:", "/"},
+      {"C:\\", "/"},
+      {"\\", "/"},
+      {"/.", "/"},
+      {"\\TMP\\..", "/"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(complete(c.name), c.path) << c.name;
+  }
+}
+
+TEST_F(NamesTest, TakesTheWorkingDirectoryAsTheHostGivesIt) {
+  system_.workingDir = root_ + "/SUB";
+  EXPECT_EQ(complete("INNER.TXT"), root_ + "/SUB/INNER.TXT");
+  EXPECT_EQ(complete("..\\TWIN"), root_ + "/TWIN");
+}
+
+TEST_F(NamesTest, KeepsPartsUpperCasedInADirectoryThatCannotBeListed) {
+  system_.unlistable = root_ + "/locked";
+  EXPECT_EQ(complete("LOCKED\\FILE"), root_ + "/locked/FILE");
+  EXPECT_EQ(find("LOCKED\\FILE"), "");
+}
+
+TEST_F(NamesTest, RefusesNamesThatBreakTheRules) {
+  std::string aboveRoot;
+  for (std::size_t i = 0; i <= std::size_t(std::count(root_.begin(), root_.end(), '/')); ++i) {
+    aboveRoot += "..\\";
+  }
+  struct Case {
+    std::string name;
+    ErrorCode code;
+  };
+  const Case cases[] = {
+      {"D:\\FOO", ErrorCode::DeviceUnavailable},
+      {"d:foo", ErrorCode::DeviceUnavailable},
+      {"Z:", ErrorCode::DeviceUnavailable},
+      {"C:\\..", ErrorCode::BadFileName},
+      {"\\TMP\\..\\..", ErrorCode::BadFileName},
+      {aboveRoot + "TMP", ErrorCode::BadFileName},
+      {".HIDDEN", ErrorCode::BadFileName},
+      {"SUB\\.X\\Y", ErrorCode::BadFileName},
+      {"...", ErrorCode::BadFileName},
+      {"1:FOO", ErrorCode::BadFileName},
+      {"C:C:FOO", ErrorCode::BadFileName},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(codeOf([&] { complete(c.name); }), static_cast<int>(c.code)) << c.name;
+  }
+}
+
+TEST_F(NamesTest, RefusesEachForbiddenByteInAnyPart) {
+  const std::string forbidden("\x00\x01\x1F\"+,:;<=>[]|*?", 16);
+  for (char c : forbidden) {
+    std::string part = std::string("AB") + c + "C";
+    for (const std::string& name : {part, "SUB\\" + part, part + "\\FILE"}) {
+      EXPECT_EQ(codeOf([&] { complete(name); }), 64) << int(c) << " in " << name;
+    }
+    bool wildcard = c == '*' || c == '?';
+    EXPECT_EQ(codeOf([&] { find("FIND\\" + part); }), wildcard ? 0 : 64) << int(c);
+    EXPECT_EQ(codeOf([&] { find(part + "\\FILE"); }), 64) << int(c);
+  }
+}
+
+TEST_F(NamesTest, AppliesTheHostLimitsOfPartAndPath) {
+  std::size_t nameMax = system_.nameMax();
+  EXPECT_EQ(complete(std::string(nameMax, 'A')), root_ + "/" + std::string(nameMax, 'A'));
+  EXPECT_EQ(codeOf([&] { complete(std::string(nameMax + 1, 'A')); }), 64);
+  EXPECT_EQ(codeOf([&] { find("FIND\\" + std::string(nameMax + 1, '*')); }), 64);
+
+  // A relative name whose completed path is exactly length bytes long.
+  auto nameOfLength = [&](std::size_t length) {
+    std::string name;
+    std::size_t left = length - root_.size() - 1;
+    for (; left > 200; left -= 200) name += std::string(199, 'A') + "\\";
+    return name + std::string(left, 'A');
+  };
+  std::size_t pathMax = system_.pathMax();
+  EXPECT_EQ(complete(nameOfLength(pathMax)).size(), pathMax);
+  EXPECT_EQ(codeOf([&] { complete(nameOfLength(pathMax + 1)); }), 64);
+}
+
+TEST_F(NamesTest, FindsTheFirstRegularFileThatMatches) {
+  struct Case {
+    std::string name;
+    Text found;
+  };
+  const Case cases[] = {
+      {"FIND\\A.LOG", "a.log"},
+      {"find\\a.log", "a.log"},
+      {"FIND\\*.LOG", "B.LOG"},  // before a.log in byte order; the directory 0.log is skipped
+      {"FIND\\?.LOG", "B.LOG"},
+      {"FIND\\A*", "a.log"},
+      {"FIND\\*Z*", "zeta"},
+      {"FIND\\N?TES.*", "notes.txt"},
+      {"FIND\\*.T?T", "notes.txt"},
+      {"FIND\\L*", "link.log"},  // a link to a regular file
+      {"FIND\\*.*.*", ""},
+      {"FIND\\DEAD.LOG", ""},  // a link to nothing
+      {"FIND\\0.LOG", ""},     // a directory
+      {"FIND\\0*", ""},
+      {"FIND\\*.DOC", ""},
+      {"FIND\\..", ""},
+      {"FIND\\", "B.LOG"},
+      {"FIND/", "B.LOG"},
+      {dosName(root_ + "/FIND/"), "B.LOG"},
+      {dosName(root_ + "/FIND/*.TXT"), "notes.txt"},
+      {"SUB\\..\\FIND\\Z*", "zeta"},
+      {"TWIN", "TWIN"},
+      {"PAIR", "pAir"},
+      {"*", "Mixed.Dat"},  // not .hidden, nor the directories
+      {"SUB", ""},
+      {"NOSUCH\\*.LOG", ""},
+      {"NOSUCH\\", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(find(c.name), c.found) << c.name;
+  }
+}
+
+TEST_F(NamesTest, FindWithoutANameSearchesTheWholeDirectory) {
+  system_.workingDir = root_ + "/find";
+  EXPECT_EQ(find(""), "B.LOG");
+  EXPECT_EQ(find("C:A*"), "a.log");
+  find("C:");
+  EXPECT_EQ(system_.listed.back(), "/");
+  find("\\");
+  EXPECT_EQ(system_.listed.back(), "/");
+}
+
+TEST_F(NamesTest, FindStopsOnlyForTheNameRules) {
+  struct Case {
+    std::string name;
+    ErrorCode code;
+  };
+  const Case cases[] = {
+      {"D:*.*", ErrorCode::DeviceUnavailable},
+      {"FIND\\A|B", ErrorCode::BadFileName},
+      {"FIND\\A:B", ErrorCode::BadFileName},
+      {"FIND\\.0.LOG", ErrorCode::BadFileName},
+      {"FIND\\.*", ErrorCode::BadFileName},
+      {"F*ND\\A.LOG", ErrorCode::BadFileName},
+      {"F?ND\\", ErrorCode::BadFileName},
+      {"C:\\..\\*", ErrorCode::BadFileName},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(codeOf([&] { find(c.name); }), static_cast<int>(c.code)) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace tavrik

@@ -1,0 +1,201 @@
+#include "scan/scanner.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace tavrik {
+namespace {
+
+// A 12-byte prefix standing for the time and flags that the log puts first.
+const std::string P = "12:00:00 AB ";
+const std::string UserAbc = P + "  User: ABC at 300 baud";
+
+struct ScanCase {
+  std::string name;
+  std::vector<std::string> lines;
+  bool useAlias;
+  std::vector<bool> transferLines;  // the answer for each line
+  ScanState expected;
+};
+
+void PrintTo(const ScanCase& c, std::ostream* os) { *os << c.name; }
+
+class ScanLogLineTest : public ::testing::TestWithParam<ScanCase> {};
+
+TEST_P(ScanLogLineTest, UpdatesTheState) {
+  const ScanCase& c = GetParam();
+  ScanState state;
+  std::vector<bool> answers;
+  for (const std::string& line : c.lines) answers.push_back(scanLogLine(state, line, c.useAlias));
+  EXPECT_EQ(answers, c.transferLines);
+  EXPECT_EQ(state.userName, c.expected.userName);
+  EXPECT_EQ(state.baud, c.expected.baud);
+  EXPECT_EQ(state.protocol, c.expected.protocol);
+  EXPECT_EQ(state.cps, c.expected.cps);
+  EXPECT_EQ(state.kilobytes, c.expected.kilobytes);
+  EXPECT_EQ(state.direction, c.expected.direction);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScanLogLineTest,
+    ::testing::Values(
+        ScanCase{"UserProtocolTransfer",
+                 {UserAbc, P + "Upload [Xm] a.zip", P + "x Uploads 12 kilobytes, 25 cps"},
+                 false,
+                 {false, false, true},
+                 {"ABC", "300", "Xm", "25", "12", "Upld"}},
+        ScanCase{"RoadOfOneTransfer",
+                 {"12:00:00 AB   User: JOHN DOE at 14400 baud",
+                  "12:00:01 AB Download [Zmodem] A.ZIP",
+                  "12:00:09 AB Downloads 350 kilobytes, 1650 cps"},
+                 false,
+                 {false, false, true},
+                 {"JOHN DOE", "14400", "Zmodem", "1650", "350", "Down"}},
+        ScanCase{"NoiseLinesKeepTheFields",
+                 {UserAbc, P + "Connect: 2400", "", "x", P + "Hangup", P + "Files: 3, total"},
+                 true,
+                 {false, false, false, false, false, false},
+                 {"ABC", "300", "", "", "", ""}},
+        ScanCase{"TwelveByteLineHasNoRemainder",
+                 {UserAbc, "kilobytes, 1", "  User: ABC "},
+                 false,
+                 {false, false, false},
+                 {"", "", "", "", "", ""}},
+        ScanCase{"ThirteenByteLineHasOneByteRemainder",
+                 {UserAbc, "  User: ABC Z"},
+                 false,
+                 {false, false},
+                 {"", "", "", "", "", ""}},
+        ScanCase{"MarkerAtTheThirteenthByte",
+                 {P + "kilobytes, 5 cps"},
+                 false,
+                 {true},
+                 {"", "", "", "5", "", "Down"}},
+        ScanCase{"MarkerReachingIntoThePrefix",
+                 {"12:00:00 AB" "kilobytes, 5 cps", "12:00Downloa" "d [Zm] a.zip"},
+                 false,
+                 {false, false},
+                 {"", "", "", "", "", ""}},
+        ScanCase{"NewUserWithoutTwoBlanks",
+                 {P + "NewUser: BOB at 2400 baud"},
+                 false,
+                 {false},
+                 {"BOB", "2400", "", "", "", ""}},
+        ScanCase{"UserMarkerAcrossThePrefixEnd",
+                 {P + " User: BOB at 2400 baud"},
+                 false,
+                 {false},
+                 {"BOB", "2400", "", "", "", ""}},
+        ScanCase{"OneBlankBeforeUserIsNoUserLine",
+                 {UserAbc, "12:00:00 ABC User: BOB at 2400 baud"},
+                 false,
+                 {false, false},
+                 {"ABC", "300", "", "", "", ""}},
+        ScanCase{"UserMarkerOnlyInThePrefix",
+                 {UserAbc, "ABCD  User: JOE at 9600 baud"},
+                 false,
+                 {false, false},
+                 {"", "9600", "", "", "", ""}},
+        ScanCase{"UserLineWithoutEndMarkers",
+                 {UserAbc, P + "  User: ABC"},
+                 false,
+                 {false, false},
+                 {"", "", "", "", "", ""}},
+        ScanCase{"MarkersOnlyInThePrefix",
+                 {UserAbc, "kilobytes, 1 2 cps", "Download [X] file"},
+                 false,
+                 {false, false, false},
+                 {"ABC", "300", "", "", "", ""}},
+        ScanCase{"UploadsBlankIsTheLastPrefixByte",
+                 {P + "Uploads 5 kilobytes, 10 cps"},
+                 false,
+                 {true},
+                 {"", "", "", "10", "5", "Upld"}},
+        ScanCase{"UploadsWithoutBlankIsDownload",
+                 {P + "xUploads 5 kilobytes, 10 cps"},
+                 false,
+                 {true},
+                 {"", "", "", "10", "5", "Down"}},
+        ScanCase{"ParenthesisFormWins",
+                 {P + "Download [Zm] Upload (Ym)"},
+                 false,
+                 {false},
+                 {"", "", "Ym", "", "", ""}},
+        ScanCase{"ParenthesisFormWinsWhenFirst",
+                 {P + "Upload (Ym) Download [Zm]"},
+                 false,
+                 {false},
+                 {"", "", "Ym", "", "", ""}},
+        ScanCase{"BracketFormKeepsParentheses",
+                 {P + "Download [a(b)c] x"},
+                 false,
+                 {false},
+                 {"", "", "a(b)c", "", "", ""}},
+        ScanCase{"AliasWithLeadingBlank",
+                 {UserAbc, P + " Alias: Zed"},
+                 true,
+                 {false, false},
+                 {" Zed", "300", "", "", "", ""}},
+        ScanCase{"ThreeByteAlias",
+                 {UserAbc, P + " Alias:Zed"},
+                 true,
+                 {false, false},
+                 {"Zed", "300", "", "", "", ""}},
+        ScanCase{"ShortAliasChangesNothing",
+                 {UserAbc, P + " Alias: Z"},
+                 true,
+                 {false, false},
+                 {"ABC", "300", "", "", "", ""}},
+        ScanCase{"AliasIgnoredWithoutUseAlias",
+                 {UserAbc, P + " Alias: Zed"},
+                 false,
+                 {false, false},
+                 {"ABC", "300", "", "", "", ""}},
+        ScanCase{"AliasMarkerInPrefixDropsSevenRemainderBytes",
+                 {UserAbc, "12:00 Alias:" "1234567Zed"},
+                 true,
+                 {false, false},
+                 {"Zed", "300", "", "", "", ""}},
+        ScanCase{"AliasRemainderOfSevenBytes",
+                 {UserAbc, "12:00 Alias:" "1234567"},
+                 true,
+                 {false, false},
+                 {"ABC", "300", "", "", "", ""}},
+        ScanCase{"AliasRemainderShorterThanSeven",
+                 {UserAbc, "12:00 Alias:" "Zedd", "12:00 Alias:"},
+                 true,
+                 {false, false, false},
+                 {"ABC", "300", "", "", "", ""}},
+        ScanCase{"AliasOverridesUserOnTheSameLine",
+                 {P + "  User: ABC at 300 baud Alias:"},
+                 true,
+                 {false},
+                 {" ABC at 300 baud Alias:", "300", "", "", "", ""}},
+        ScanCase{"TransferBeforeAnyUserLine",
+                 {P + "Downloads 3 kilobytes, 4 cps"},
+                 false,
+                 {true},
+                 {"", "", "", "4", "3", "Down"}},
+        ScanCase{"EarlierCommaBlankInRemainder",
+                 {P + "Downloads, 12 kilobytes, 25 cps"},
+                 false,
+                 {true},
+                 {"", "", "", "12 kilobytes, 25", "", "Down"}},
+        ScanCase{"EmptyLineAfterTransferIsNoTransfer",
+                 {P + "Downloads 3 kilobytes, 4 cps", "", "12:00:00 AB"},
+                 false,
+                 {true, false, false},
+                 {"", "", "", "4", "3", "Down"}},
+        ScanCase{"TransferKeepsEarlierCallersFields",
+                 {UserAbc, P + "Upload [Xm] a.zip", P + "Uploads 1 kilobytes, 2 cps",
+                  P + "Connect 9600", P + "Downloads 7 kilobytes, 8 cps"},
+                 false,
+                 {false, false, true, false, true},
+                 {"ABC", "300", "Xm", "8", "7", "Down"}}),
+    [](const ::testing::TestParamInfo<ScanCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace tavrik
