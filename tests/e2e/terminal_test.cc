@@ -56,14 +56,19 @@ class Terminal {
     }
     return false;
   }
-  void pressEnter() { std::system((tmux_ + " send-keys -t 0 Enter").c_str()); }
+  void pressEnter() { type("Enter"); }
+  void type(const std::string& keys) {
+    std::system((tmux_ + " send-keys -t 0 " + keys).c_str());
+  }
 
  private:
   std::string tmux_;
 };
 
+bool haveTmux() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
+
 TEST(Terminal, ClearsShowsGlyphsKeepsTheLastRowAndResetsAtTheEnd) {
-  if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+  if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
   Sandbox sandbox;
   sandbox.write("tavrik.cfg", "LOGPATH=host.log\r\nOUTPUTASCII=a.txt\r\nOUTPUTANSI=a.ans\r\n");
   sandbox.write("host.log",
@@ -101,6 +106,50 @@ TEST(Terminal, ClearsShowsGlyphsKeepsTheLastRowAndResetsAtTheEnd) {
   ASSERT_TRUE(terminal.waitFor("\n40\n"));
   screen = rows(terminal.screen());
   EXPECT_EQ(screen[23], "40") << "the whole screen scrolls again";
+}
+
+TEST(Terminal, RedirectedOutputStillClearsTheScreenButGetsNoEscapes) {
+  if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+  Sandbox sandbox;
+  Terminal terminal(sandbox);
+  terminal.start(sandbox, "printf 'old text'\n" TAVRIK_BINARY " -h > out.txt\nprintf 'AFTER'\nsleep 60\n");
+  ASSERT_TRUE(terminal.waitFor("AFTER"));
+  EXPECT_EQ(terminal.screen().find("old text"), std::string::npos) << terminal.screen();
+  std::string out = sandbox.read("out.txt");
+  EXPECT_EQ(out.find('\x1b'), std::string::npos);
+  EXPECT_EQ(out.find('\a'), std::string::npos);
+  EXPECT_NE(out.find("Session Completed."), std::string::npos);
+}
+
+TEST(Terminal, AKeyEndsTheWaitAndStaysForTheNextReader) {
+  if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+  Sandbox sandbox;
+  Terminal terminal(sandbox);
+  terminal.start(sandbox, TAVRIK_BINARY "\nread -r key\necho \"KEY=$key\"\nsleep 60\n");
+  ASSERT_TRUE(terminal.waitFor("directory!"));
+  auto typed = std::chrono::steady_clock::now();
+  terminal.type("q");
+  ASSERT_TRUE(terminal.waitFor("Session Completed."));
+  EXPECT_LT(std::chrono::steady_clock::now() - typed, std::chrono::milliseconds(2500))
+      << "the key ends the three-second wait early";
+  terminal.pressEnter();
+  EXPECT_TRUE(terminal.waitFor("KEY=q")) << terminal.screen();
+}
+
+TEST(Terminal, ErrorReportAsksForAKeyWhenInputAndOutputAreTheTerminal) {
+  if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+  Sandbox sandbox;
+  sandbox.write("tavrik.cfg", "LOGPATH=absent.log\r\n");
+  Terminal terminal(sandbox);
+  terminal.start(sandbox, TAVRIK_BINARY "\necho \"STATUS=$?\"\nsleep 60\n");
+  ASSERT_TRUE(terminal.waitFor("Hit any key to return to system")) << terminal.screen();
+  // Keys typed during the short pause before the prompt are discarded.
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  EXPECT_EQ(terminal.screen().find("STATUS="), std::string::npos) << "it waits for the key";
+  terminal.type("x");
+  EXPECT_TRUE(terminal.waitFor("STATUS=255")) << terminal.screen();
+  EXPECT_NE(terminal.screen().find("File not found in line No line number in module TAVRIK"),
+            std::string::npos);
 }
 
 }  // namespace
