@@ -4,6 +4,7 @@
 #include "base/system.h"
 
 int main(int argc, char** argv) {
+  tavrik::PosixSystem::openStandardDescriptors();
   tavrik::PosixSystem::installSignalHandlers();
   tavrik::PosixSystem system;
   tavrik::RunOutcome outcome = tavrik::runProgram(system, tavrik::commandLineText(argc, argv));

@@ -69,6 +69,9 @@ class PosixSystem : public System {
  public:
   /// Starts watching SIGINT, SIGTERM and SIGHUP, and ignores SIGPIPE.
   static void installSignalHandlers();
+  /// Opens /dev/null on any of descriptors 0 to 2 that is closed, so that no
+  /// file of the run can take the place of standard output.
+  static void openStandardDescriptors();
   /// Ends the process by signal, as if it had never been caught.
   [[noreturn]] static void endBySignal(int signal);
 

@@ -71,6 +71,13 @@ void PosixSystem::installSignalHandlers() {
   sigaction(SIGPIPE, &ignore, nullptr);
 }
 
+void PosixSystem::openStandardDescriptors() {
+  // The lower descriptors are open by then, so open takes fd itself.
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) ::open("/dev/null", O_RDWR | O_NOCTTY);
+  }
+}
+
 void PosixSystem::endBySignal(int signal) {
   struct sigaction standard {};
   standard.sa_handler = SIG_DFL;

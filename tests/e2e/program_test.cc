@@ -114,5 +114,16 @@ TEST(ErrorReport, WildcardConfigurationIsFoundButCannotBeOpened) {
   EXPECT_EQ(result.exitCode, 255);
 }
 
+TEST(NormalRun, ClosedStandardDescriptorsNeverLetConsoleTextIntoAReport) {
+  Sandbox sandbox;
+  sandbox.write("tavrik.cfg", "LOGPATH=host.log\r\nOUTPUTASCII=a.txt\r\nOUTPUTANSI=a.ans\r\n");
+  sandbox.write("host.log", "12:00:00 AB   User: JOHN DOE at 14400 baud\r\n"
+                            "12:00:09 AB Downloads 350 kilobytes, 1650 cps\r\n");
+  std::string command = "cd " + sandbox.directory() + " && " TAVRIK_BINARY " <&- >&- 2>&-";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+  EXPECT_EQ(sandbox.read("A.TXT").find("Processing"), std::string::npos);
+  EXPECT_EQ(sandbox.read("A.TXT").substr(0, 32), std::string(32, ' '));
+}
+
 }  // namespace
 }  // namespace tavrik::testing
