@@ -117,8 +117,10 @@ TEST(ErrorReport, WildcardConfigurationIsFoundButCannotBeOpened) {
 TEST(NormalRun, ClosedStandardDescriptorsNeverLetConsoleTextIntoAReport) {
   Sandbox sandbox;
   sandbox.write("tavrik.cfg", "LOGPATH=host.log\r\nOUTPUTASCII=a.txt\r\nOUTPUTANSI=a.ans\r\n");
-  sandbox.write("host.log", "12:00:00 AB   User: JOHN DOE at 14400 baud\r\n"
-                            "12:00:09 AB Downloads 350 kilobytes, 1650 cps\r\n");
+  std::string log = "12:00:00 AB   User: JOHN DOE at 14400 baud\r\n";
+  // Enough echo for the console to write out while the reports are open.
+  for (int i = 0; i < 1000; ++i) log += "12:00:09 AB Downloads 350 kilobytes, 1650 cps\r\n";
+  sandbox.write("host.log", log);
   std::string command = "cd " + sandbox.directory() + " && " TAVRIK_BINARY " <&- >&- 2>&-";
   EXPECT_EQ(std::system(command.c_str()), 0);
   EXPECT_EQ(sandbox.read("A.TXT").find("Processing"), std::string::npos);
