@@ -6,6 +6,7 @@
 
 #include "base/cp437.h"
 #include "base/interrupts.h"
+#include "base/line_scan.h"
 
 namespace tavrik {
 namespace {
@@ -32,11 +33,17 @@ std::string selectGraphics(int foreground, int background) {
   return sgr;
 }
 
+bool isRegularFile(System& system, int fd) {
+  FileInfo info;
+  return system.statDescriptor(fd, &info) == 0 && info.regular;
+}
+
 }  // namespace
 
 struct Console::Impl {
   System& system;
   bool onTerminal;            // console text goes to the terminal on standard output
+  bool flushEachLine;         // someone may watch the output as it comes: not a regular file
   int screen = -1;            // the terminal that clearing, the mode and the tone act on
   bool screenLooked = false;  // the controlling terminal has been looked for
   bool ownsScreen = false;
@@ -49,7 +56,10 @@ struct Console::Impl {
   long long column = 1;
   std::string out;
 
-  explicit Impl(System& s) : system(s), onTerminal(s.isTerminal(StandardOutput)) {
+  explicit Impl(System& s)
+      : system(s),
+        onTerminal(s.isTerminal(StandardOutput)),
+        flushEachLine(onTerminal || !isRegularFile(s, StandardOutput)) {
     if (onTerminal) screen = StandardOutput;
     screenLooked = onTerminal;
     out.reserve(FlushThreshold * 2);
@@ -99,7 +109,7 @@ struct Console::Impl {
   void lineEnd() {
     out += "\r\n";
     column = 1;
-    if (onTerminal || out.size() >= FlushThreshold) flush();
+    if (flushEachLine || out.size() >= FlushThreshold) flush();
   }
 
   void put(std::string_view text) {
@@ -113,14 +123,14 @@ struct Console::Impl {
 
   void putPlain(std::string_view text) {
     // Plain bytes: CR and LF each become a line end.
-    while (!text.empty()) {
-      std::size_t stop = text.find_first_of("\r\n");
-      std::string_view run = text.substr(0, stop);
-      out.append(run);
-      column += static_cast<long long>(run.size());
-      if (stop == std::string_view::npos) return;
+    const char* end = text.data() + text.size();
+    for (const char* p = text.data();; ++p) {
+      const char* stop = findLineBreak(p, end);
+      out.append(p, static_cast<std::size_t>(stop - p));
+      column += stop - p;
+      if (stop == end) return;
       lineEnd();
-      text.remove_prefix(stop + 1);
+      p = stop;
     }
   }
 

@@ -189,9 +189,9 @@ bool LineFiles::haveByte(LineFile& file, const Where& where) {
 bool LineFiles::atEnd(int channel, const Where& where) {
   LineFile& file = fileFor(channel, where);
   if (file.writing) fail(ErrorCode::BadFileMode, where);
-  if (file.endFlag) return true;
-  if (!haveByte(file, where)) return true;
-  if (file.block[file.position] == CtrlZ) file.endFlag = true;
+  if (!file.endFlag && (!haveByte(file, where) || file.block[file.position] == CtrlZ)) {
+    file.endFlag = true;
+  }
   return file.endFlag;
 }
 
@@ -215,7 +215,10 @@ std::string_view LineFiles::readLine(int channel, const Where& where) {
 }
 
 void LineFiles::takeByteAfterCarriageReturn(LineFile& file, const Where& where) {
-  if (!haveByte(file, where)) return;
+  if (!haveByte(file, where)) {
+    file.endFlag = true;  // nothing is read after the end, even if the file grows
+    return;
+  }
   char next = file.block[file.position];
   if (next == LineFeed) {
     ++file.position;
@@ -263,9 +266,24 @@ std::string_view LineFiles::readLineSlowly(LineFile& file, const Where& where) {
   }
 }
 
-void LineFiles::writeText(int channel, std::string_view text, const Where& where) {
+LineFile& LineFiles::fileToWrite(int channel, const Where& where) {
   LineFile& file = fileFor(channel, where);
   if (!file.writing) fail(ErrorCode::BadFileMode, where);
+  return file;
+}
+
+void LineFiles::writeText(int channel, std::string_view text, const Where& where) {
+  bufferText(channel, fileToWrite(channel, where), text, where);
+}
+
+void LineFiles::writeLine(int channel, std::string_view text, const Where& where) {
+  // The line end belongs to the same step: a signal never leaves a line without it.
+  LineFile& file = fileToWrite(channel, where);
+  bufferText(channel, file, text, where);
+  bufferText(channel, file, "\r\n", where);
+}
+
+void LineFiles::bufferText(int channel, LineFile& file, std::string_view text, const Where& where) {
   if (file.pending.size() + text.size() > WriteBlock) {
     flush(channel, file, where);
     if (text.size() >= WriteBlock) {
@@ -274,11 +292,6 @@ void LineFiles::writeText(int channel, std::string_view text, const Where& where
     }
   }
   file.pending.append(text);
-}
-
-void LineFiles::writeLine(int channel, std::string_view text, const Where& where) {
-  writeText(channel, text, where);
-  writeText(channel, "\r\n", where);
 }
 
 void LineFiles::flush(int channel, LineFile& file, const Where& where) {

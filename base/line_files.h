@@ -55,6 +55,9 @@ class LineFiles {
   bool haveByte(LineFile& file, const Where& where);
   void takeByteAfterCarriageReturn(LineFile& file, const Where& where);
   std::string_view readLineSlowly(LineFile& file, const Where& where);
+  LineFile& fileToWrite(int channel, const Where& where);
+  /// Adds text to what waits to be written, flushing first when it does not fit.
+  void bufferText(int channel, LineFile& file, std::string_view text, const Where& where);
   void flush(int channel, LineFile& file, const Where& where);
   void writeOut(int channel, LineFile& file, std::string_view bytes, const Where& where);
   /// Closes a file whose write failed and stops with the matching code.

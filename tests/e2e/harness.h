@@ -4,6 +4,8 @@
 
 #include <sys/types.h>
 
+#include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,23 +36,62 @@ struct RunResult {
   int signal = 0;
 };
 
+/// The user and group a run is started as.
+struct Credentials {
+  uid_t user;
+  gid_t group;
+};
+
 /// A run of tavrik that is still going.
 class RunningTavrik {
  public:
-  RunningTavrik(const Sandbox& sandbox, const std::vector<std::string>& arguments);
+  RunningTavrik(const Sandbox& sandbox, const std::vector<std::string>& arguments,
+                std::optional<Credentials> as = std::nullopt);
   ~RunningTavrik();
   RunningTavrik(const RunningTavrik&) = delete;
   RunningTavrik& operator=(const RunningTavrik&) = delete;
 
   pid_t pid() const { return pid_; }
+  /// Reads standard output until it holds text; false when timeoutSeconds pass first.
+  bool waitForOutput(const std::string& text, int timeoutSeconds = 60);
+  /// Waits until the run sleeps, as in a read that waits for more of its log; false when
+  /// timeoutSeconds pass first. Linux only: it looks at /proc.
+  bool waitUntilAsleep(int timeoutSeconds = 60);
+  /// Reads at least bytes of standard output, then closes the reading end, as `head -c` does.
+  void closeOutputAfter(std::size_t bytes, int timeoutSeconds = 60);
   /// Waits for the end (killing the run after timeoutSeconds) and collects it.
   RunResult finish(int timeoutSeconds = 60);
 
  private:
+  using Deadline = std::chrono::steady_clock::time_point;
+  /// Reads what standard output has; false at its end or once the deadline has passed.
+  bool readSome(Deadline deadline);
+  int waitForExit(Deadline deadline);
+
   pid_t pid_ = -1;
   int output_ = -1;
   std::string collected_;
   bool finished_ = false;
+};
+
+/// The writing end of a FIFO that a run reads as its log, fed as the test goes.
+class FifoFeed {
+ public:
+  /// Makes the FIFO at path.
+  explicit FifoFeed(const std::string& path);
+  ~FifoFeed();
+  FifoFeed(const FifoFeed&) = delete;
+  FifoFeed& operator=(const FifoFeed&) = delete;
+
+  /// Opens the writing end once a reader has the FIFO open; false when timeoutSeconds pass first.
+  bool open(int timeoutSeconds = 60);
+  void write(const std::string& bytes);
+  /// The reader then meets the end of the data.
+  void close();
+
+ private:
+  std::string path_;
+  int fd_ = -1;
 };
 
 /// Runs tavrik in sandbox's directory with the arguments and waits for it.

@@ -95,6 +95,15 @@ TEST_F(LineFilesTest, LineEnds) {
   for (const auto& c : cases) EXPECT_EQ(readAll(c.bytes), c.lines) << c.name;
 }
 
+TEST_F(LineFilesTest, NothingIsReadAfterTheEndEvenWhenTheFileGrows) {
+  put("in.txt", "a\r");
+  LineFiles files(system_);
+  files.openForReading("IN.TXT", 1, true);
+  EXPECT_EQ(files.readLine(1), "a");
+  std::ofstream(dir_ + "/in.txt", std::ios::binary | std::ios::app) << "\nb\r\n";
+  EXPECT_TRUE(files.atEnd(1)) << "the LF that came late must not begin a line";
+}
+
 TEST_F(LineFilesTest, LinesAcrossBlocksAndVeryLongLines) {
   std::string longLine(300000, 'x');
   longLine[123456] = '\n';

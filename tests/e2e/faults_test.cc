@@ -1,0 +1,460 @@
+// Faults in whole runs: a full disk, the break key and the termination
+// signals, a console reader that goes away, logs that grow, are huge or are
+// noise, and report paths that cannot be used. Whatever was written before a
+// fault is in the files.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <thread>
+
+#include "tests/e2e/harness.h"
+
+namespace tavrik::testing {
+namespace {
+
+constexpr std::size_t ReportHeadLines = 4;
+constexpr std::size_t BannerLines = 2;
+constexpr std::size_t EchoLines = 3;
+const std::string WithoutBestSections = "CALCTOPCPS=no\r\nCALCTOPEFF=no\r\n";
+
+std::string configuration(const std::string& log, const std::string& plain,
+                          const std::string& ansi) {
+  return "LOGPATH=" + log + "\r\nOUTPUTASCII=" + plain + "\r\nOUTPUTANSI=" + ansi + "\r\n";
+}
+
+/// One log line padded with blanks to 64 bytes, so that an append of whole
+/// lines never crosses a page of the file inside a line.
+std::string paddedLine(const std::string& text) {
+  std::string line = text;
+  line.resize(62, ' ');
+  return line + "\r\n";
+}
+
+/// The three lines of counted transfer number i: its caller, protocol and figures.
+std::string transfer(int i) {
+  char name[16];
+  std::snprintf(name, sizeof name, "CALLER%06d", i);
+  return paddedLine(std::string("12:00:00 AB   User: ") + name + " at 14400 baud") +
+         paddedLine("12:00:01 AB Download [Zmodem] FILE.ZIP") +
+         paddedLine("12:00:09 AB Downloads " + std::to_string(1 + i % 5000) + " kilobytes, " +
+                    std::to_string(100 + i * 7 % 3000) + " cps");
+}
+
+std::string transfers(int first, int count) {
+  std::string log;
+  for (int i = first; i < first + count; ++i) log += transfer(i);
+  return log;
+}
+
+/// The error report after whatever came before it, its address masked.
+std::string errorReport(const std::string& message) {
+  std::string text = "\r\n" + message + " in line No line number in module TAVRIK   at address ";
+  if (text.size() - 2 + 9 > 80) text += "\r\n";
+  return text + "XXXX:XXXX\r\n";
+}
+
+/// The first count lines of a text whose lines end in CR LF.
+std::string firstLines(const std::string& text, std::size_t count) {
+  std::size_t end = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    end = text.find("\r\n", end);
+    if (end == std::string::npos) return text;
+    end += 2;
+  }
+  return text.substr(0, end);
+}
+
+std::size_t lineCount(const std::string& text) {
+  std::size_t lines = 0;
+  for (std::size_t at = 0; (at = text.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
+  return lines;
+}
+
+/// The last count lines of a text whose lines end in CR LF.
+std::string lastLines(const std::string& text, std::size_t count) {
+  return text.substr(firstLines(text, lineCount(text) - count).size());
+}
+
+std::size_t echoCount(const std::string& console) {
+  std::size_t echoes = 0;
+  for (std::size_t at = 0; (at = console.find("Processing: ", at)) != std::string::npos; ++at) {
+    ++echoes;
+  }
+  return echoes;
+}
+
+std::string withoutEscapes(const std::string& ansi) {
+  std::string plain;
+  for (std::size_t i = 0; i < ansi.size(); ++i) {
+    if (ansi[i] != '\x1b') {
+      plain += ansi[i];
+      continue;
+    }
+    while (i < ansi.size() && !std::isalpha(static_cast<unsigned char>(ansi[i]))) ++i;
+  }
+  return plain;
+}
+
+/// True when every CR is followed by an LF, every LF follows a CR and the text ends in CR LF.
+bool allLinesEndInCrLf(const std::string& text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')) return false;
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) return false;
+  }
+  return text.ends_with("\r\n");
+}
+
+/// What an undisturbed run over a log gives, to hold a faulty run against.
+struct Reference {
+  std::string console;
+  std::string plain;
+  std::string ansi;
+};
+
+Reference referenceRun(const Sandbox& sandbox, const std::string& log,
+                       const std::string& switches = "") {
+  sandbox.write("ref.log", log);
+  sandbox.write("ref.cfg", configuration("ref.log", "ref.txt", "ref.ans") + switches);
+  RunResult result = runTavrik(sandbox, {"ref.cfg"});
+  EXPECT_EQ(result.exitCode, 0) << "the reference run";
+  return {result.output, sandbox.read("REF.TXT"), sandbox.read("REF.ANS")};
+}
+
+// A report on a full disk: the other report holds every line written to it.
+
+struct FullDiskCase {
+  const char* name;
+  bool plainOnFullDisk;
+  int transferCount;  // few: the fault comes at the close; many: during the rows
+};
+
+void PrintTo(const FullDiskCase& c, std::ostream* out) { *out << c.name; }
+
+class FullDisk : public ::testing::TestWithParam<FullDiskCase> {};
+
+TEST_P(FullDisk, StopsWithDiskFullAndTheOtherReportKeepsWhatWasWritten) {
+  const FullDiskCase& c = GetParam();
+  Sandbox sandbox;
+  Reference reference = referenceRun(sandbox, transfers(1, c.transferCount));
+  sandbox.write("run.cfg", c.plainOnFullDisk ? configuration("ref.log", "/dev/full", "run.ans")
+                                             : configuration("ref.log", "run.txt", "/dev/full"));
+  RunResult result = runTavrik(sandbox, {"run.cfg"});
+  EXPECT_EQ(result.exitCode, 255);
+  std::string output = maskAddress(result.output);
+  std::string report = errorReport("Disk full");
+  ASSERT_TRUE(output.ends_with(report)) << output.substr(output.size() - 200);
+  std::string before = output.substr(0, output.size() - report.size());
+  EXPECT_EQ(before, reference.console.substr(0, before.size())) << "the console up to the fault";
+
+  std::string kept = sandbox.read(c.plainOnFullDisk ? "RUN.ANS" : "RUN.TXT");
+  const std::string& whole = c.plainOnFullDisk ? reference.ansi : reference.plain;
+  std::size_t echoes = echoCount(before);
+  if (echoes == static_cast<std::size_t>(c.transferCount)) {
+    EXPECT_EQ(kept, whole) << "the fault came at the close, after every line";
+  } else {
+    // The echo comes first, then the plain row, then the ANSI row.
+    std::size_t rows = c.plainOnFullDisk ? echoes - 1 : echoes;
+    EXPECT_EQ(kept, firstLines(whole, ReportHeadLines + rows));
+    EXPECT_GT(rows, 0u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fault, FullDisk,
+                         ::testing::Values(FullDiskCase{"PlainAtTheClose", true, 3},
+                                           FullDiskCase{"AnsiAtTheClose", false, 3},
+                                           FullDiskCase{"PlainDuringTheRows", true, 50000},
+                                           FullDiskCase{"AnsiDuringTheRows", false, 50000}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The break key and the termination signals in the middle of a scan of a
+// FIFO: the run waits for more of the log when the signal comes.
+
+class Signal : public ::testing::TestWithParam<std::tuple<int, bool>> {};
+
+TEST_P(Signal, EndsTheRunWithEveryRowSoFar) {
+  auto [signal, closeFeed] = GetParam();
+  const int fed = 5;
+  Sandbox sandbox;
+  Reference reference = referenceRun(sandbox, transfers(1, fed), WithoutBestSections);
+  sandbox.write("run.cfg", configuration("feed.log", "run.txt", "run.ans") + WithoutBestSections);
+  FifoFeed feed(sandbox.path("feed.log"));
+  RunningTavrik run(sandbox, {"run.cfg"});
+  ASSERT_TRUE(feed.open()) << "tavrik never opened its log";
+  feed.write(transfers(1, 2));
+  ASSERT_TRUE(run.waitForOutput(firstLines(reference.console, BannerLines + 2 * EchoLines)));
+  feed.write(transfers(3, fed - 2) + "12:00:00 AB   User: HALF A LI");  // the run waits in a line
+  std::string echoed = firstLines(reference.console, BannerLines + fed * EchoLines);
+  ASSERT_TRUE(run.waitForOutput(echoed));
+  ASSERT_TRUE(run.waitUntilAsleep()) << "the run waits for the rest of the half line";
+  kill(run.pid(), signal);
+  if (closeFeed) feed.close();
+  RunResult result = run.finish();
+
+  if (signal == SIGINT) {
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.output, echoed + "*Break*");
+  } else {
+    EXPECT_EQ(result.signal, signal);
+    EXPECT_EQ(result.output, echoed);
+  }
+  EXPECT_EQ(sandbox.read("RUN.TXT"), firstLines(reference.plain, ReportHeadLines + fed));
+  EXPECT_EQ(sandbox.read("RUN.ANS"), firstLines(reference.ansi, ReportHeadLines + fed));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fault, Signal,
+                         ::testing::Combine(::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                                            ::testing::Bool()),
+                         [](const auto& info) {
+                           int signal = std::get<0>(info.param);
+                           std::string name = signal == SIGINT    ? "Int"
+                                              : signal == SIGTERM ? "Term"
+                                                                  : "Hup";
+                           return name + (std::get<1>(info.param) ? "ThenLogClosed"
+                                                                  : "WhileLogOpen");
+                         });
+
+TEST(FaultSignal, AtAnyMomentLeavesOnlyWholeLines) {
+  const int transferCount = 20000;
+  Sandbox sandbox;
+  Reference reference = referenceRun(sandbox, transfers(1, transferCount), WithoutBestSections);
+  sandbox.write("run.cfg", configuration("ref.log", "run.txt", "run.ans") + WithoutBestSections);
+  for (int round = 1; round <= 100; ++round) {
+    std::filesystem::remove(sandbox.path("RUN.TXT"));
+    std::filesystem::remove(sandbox.path("RUN.ANS"));
+    RunningTavrik run(sandbox, {"run.cfg"});
+    // The signal comes while the run goes on past this echo, at no fixed point of a transfer.
+    char name[16];
+    std::snprintf(name, sizeof name, "CALLER%06d", 1 + round * 97 % transferCount);
+    ASSERT_TRUE(run.waitForOutput(name));
+    kill(run.pid(), round % 2 == 0 ? SIGTERM : SIGINT);
+    run.finish();
+    std::string plain = sandbox.read("RUN.TXT");
+    std::string ansi = sandbox.read("RUN.ANS");
+    ASSERT_EQ(plain, firstLines(reference.plain, lineCount(plain))) << "round " << round;
+    ASSERT_EQ(ansi, firstLines(reference.ansi, lineCount(ansi))) << "round " << round;
+  }
+}
+
+// The console's reader goes away, as `tavrik | head -c 10` does.
+
+TEST(FaultConsole, AReaderThatGoesAwayLeavesCompleteReports) {
+  Sandbox sandbox;
+  Reference reference = referenceRun(sandbox, transfers(1, 20000));
+  ASSERT_GT(reference.console.size(), 1000000u) << "far more than a pipe holds";
+  sandbox.write("run.cfg", configuration("ref.log", "run.txt", "run.ans"));
+  RunningTavrik run(sandbox, {"run.cfg"});
+  run.closeOutputAfter(10);
+  RunResult result = run.finish();
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.output.substr(0, 10), reference.console.substr(0, 10));
+  EXPECT_EQ(sandbox.read("RUN.TXT"), reference.plain);
+  EXPECT_EQ(sandbox.read("RUN.ANS"), reference.ansi);
+}
+
+// Logs that grow while they are read, that hold a huge line, or that are noise.
+
+TEST(FaultLog, AGrowingLogGivesACleanPrefix) {
+  const int initial = 20000;
+  const int appended = 200000;
+  const int batch = 10;
+  Sandbox sandbox;
+  sandbox.write("host.log", transfers(1, initial));
+  sandbox.write("run.cfg", configuration("host.log", "run.txt", "run.ans") + WithoutBestSections);
+  RunningTavrik run(sandbox, {"run.cfg"});
+  std::atomic<bool> stop = false;
+  std::thread writer([&] {
+    int log = open(sandbox.path("host.log").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    for (int i = initial + 1; i <= initial + appended && !stop; i += batch) {
+      std::string lines = transfers(i, batch);  // whole lines in one write
+      if (write(log, lines.data(), lines.size()) != static_cast<ssize_t>(lines.size())) break;
+      std::this_thread::sleep_for(std::chrono::microseconds(100));  // the run catches up at times
+    }
+    close(log);
+  });
+  RunResult result = run.finish();
+  stop = true;
+  writer.join();
+  EXPECT_EQ(result.exitCode, 0);
+
+  Reference reference = referenceRun(sandbox, sandbox.read("host.log"), WithoutBestSections);
+  std::string plain = sandbox.read("RUN.TXT");
+  std::size_t rows = lineCount(plain) - ReportHeadLines - 2;
+  EXPECT_GE(rows, static_cast<std::size_t>(initial));
+  EXPECT_EQ(plain,
+            firstLines(reference.plain, ReportHeadLines + rows) + lastLines(reference.plain, 2));
+  EXPECT_EQ(sandbox.read("RUN.ANS"),
+            firstLines(reference.ansi, ReportHeadLines + rows) + lastLines(reference.ansi, 2));
+  EXPECT_EQ(result.output, firstLines(reference.console, BannerLines + rows * EchoLines) +
+                               lastLines(reference.console, 3));
+}
+
+TEST(FaultLog, ALineOf100MegabytesIsReadWholeAndTheNextLineCounts) {
+  const std::string head =
+      "12:00:00 AB   User: LONG LINE at 14400 baud\r\n"
+      "12:00:01 AB Download [Zmodem] A.ZIP\r\n"
+      "12:00:05 AB ";
+  const std::string tail =
+      " Downloads 350 kilobytes, 1650 cps\r\n"
+      "12:00:09 AB Downloads 900 kilobytes, 3100 cps\r\n";
+  Sandbox sandbox;
+  Reference reference = referenceRun(sandbox, head + "x" + tail);
+  ASSERT_EQ(echoCount(reference.console), 2u);
+  sandbox.write("host.log", head + std::string(100 << 20, 'x') + tail);
+  sandbox.write("run.cfg", configuration("host.log", "run.txt", "run.ans"));
+  RunResult result = runTavrik(sandbox, {"run.cfg"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.output, reference.console) << "the transfer at the end of the long line counts";
+  EXPECT_EQ(sandbox.read("RUN.TXT"), reference.plain);
+  EXPECT_EQ(sandbox.read("RUN.ANS"), reference.ansi);
+}
+
+/// Random bytes with no Ctrl-Z, so that all of them are read, and now and
+/// then a transfer whose caller's name is random bytes too.
+std::string noise(std::size_t size, int* transferCount) {
+  std::mt19937 random(20240611);
+  auto byte = [&](int low) {
+    char b = static_cast<char>(low + static_cast<int>(random() % static_cast<unsigned>(256 - low)));
+    return b == '\x1A' ? '\x9A' : b;
+  };
+  std::string log;
+  *transferCount = 0;
+  while (log.size() < size) {
+    for (int i = 0; i < 4096; ++i) log += byte(0);
+    std::string name;
+    for (int i = 0; i < 12; ++i) name += byte(0x20);  // no line end, no escape, no Ctrl-Z
+    log += "\r12:00:00 AB   User: " + name + " at 14400 baud\r";
+    log += "12:00:01 AB Download [Zmodem] X\r12:00:09 AB Downloads 5 kilobytes, 100 cps\r";
+    ++*transferCount;
+  }
+  return log;
+}
+
+TEST(FaultLog, RandomBytesGiveWellFormedReports) {
+  Sandbox sandbox;
+  int transferCount = 0;
+  sandbox.write("host.log", noise(4 << 20, &transferCount));
+  sandbox.write("run.cfg", configuration("host.log", "run.txt", "run.ans"));
+  RunResult result = runTavrik(sandbox, {"run.cfg"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_TRUE(result.output.ends_with(closingBanner()));
+  EXPECT_EQ(echoCount(result.output), static_cast<std::size_t>(transferCount));
+  std::string plain = sandbox.read("RUN.TXT");
+  EXPECT_TRUE(allLinesEndInCrLf(plain));
+  EXPECT_EQ(lineCount(plain), static_cast<std::size_t>(transferCount) + 14);
+  EXPECT_EQ(withoutEscapes(sandbox.read("RUN.ANS")), plain);
+}
+
+// Report paths that reach the log or the other report by another way than
+// the symbolic link of the report tests.
+
+struct ClashCase {
+  const char* name;
+  const char* plainPath;
+  const char* ansiPath;
+};
+
+void PrintTo(const ClashCase& c, std::ostream* out) { *out << c.name; }
+
+class Clash : public ::testing::TestWithParam<ClashCase> {};
+
+TEST_P(Clash, IsRefusedAndTheLogKept) {
+  const ClashCase& c = GetParam();
+  Sandbox sandbox;
+  const std::string log = transfers(1, 3);
+  sandbox.write("host.log", log);
+  sandbox.write("other.txt", "the plain report\r\n");
+  std::filesystem::create_hard_link(sandbox.path("host.log"), sandbox.path("hard.log"));
+  std::filesystem::create_hard_link(sandbox.path("other.txt"), sandbox.path("hard.txt"));
+  std::filesystem::create_directory(sandbox.path("sub"));
+  std::filesystem::create_directory_symlink(".", sandbox.path("here"));
+  std::string plainPath = c.plainPath;
+  std::string ansiPath = c.ansiPath;
+  for (std::string* path : {&plainPath, &ansiPath}) {
+    if (path->starts_with("C:")) path->insert(2, sandbox.directory());
+  }
+  sandbox.write("run.cfg", configuration("host.log", plainPath, ansiPath));
+  RunResult result = runTavrik(sandbox, {"run.cfg"});
+  EXPECT_EQ(result.exitCode, 255);
+  EXPECT_EQ(maskAddress(result.output), startBanner() + errorReport("File already open"));
+  EXPECT_EQ(sandbox.read("host.log"), log);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fault, Clash,
+    ::testing::Values(ClashCase{"PlainIsAHardLinkOfTheLog", "hard.log", "a.ans"},
+                      ClashCase{"AnsiIsAHardLinkOfTheLog", "a.txt", "HARD.LOG"},
+                      ClashCase{"AnsiIsAHardLinkOfThePlain", "other.txt", "hard.txt"},
+                      ClashCase{"PlainIsTheLogInCapitals", "HOST.LOG", "a.ans"},
+                      ClashCase{"PlainIsTheLogThroughDotAndDotDot", ".\\sub\\..\\host.log",
+                                "a.ans"},
+                      ClashCase{"AnsiIsTheLogFromTheRootOfDriveC", "a.txt", "C:/host.log"},
+                      ClashCase{"AnsiIsTheLogThroughALinkedDirectory", "a.txt", "here/host.log"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Report paths that cannot be written.
+
+struct UnusableCase {
+  const char* name;
+  const char* plainPath;
+  const char* ansiPath;
+  const char* message;
+};
+
+void PrintTo(const UnusableCase& c, std::ostream* out) { *out << c.name; }
+
+class UnusableReport : public ::testing::TestWithParam<UnusableCase> {};
+
+TEST_P(UnusableReport, GivesItsErrorReport) {
+  const UnusableCase& c = GetParam();
+  Sandbox sandbox;
+  sandbox.write("host.log", transfers(1, 3));
+  std::filesystem::create_directory(sandbox.path("reports"));
+  sandbox.write("run.cfg", configuration("host.log", c.plainPath, c.ansiPath));
+  RunResult result = runTavrik(sandbox, {"run.cfg"});
+  EXPECT_EQ(result.exitCode, 255);
+  EXPECT_EQ(maskAddress(result.output), startBanner() + errorReport(c.message));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fault, UnusableReport,
+    ::testing::Values(
+        UnusableCase{"PlainInAMissingDirectory", "nowhere\\a.txt", "a.ans", "Path not found"},
+        UnusableCase{"AnsiInAMissingDirectory", "a.txt", "nowhere/a.ans", "Path not found"},
+        UnusableCase{"PlainIsADirectory", "reports", "a.ans", "Path/File access error"},
+        UnusableCase{"AnsiIsADirectory", "a.txt", "Reports", "Path/File access error"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FaultReadOnlyReport, IsRefusedAndKept) {
+  std::optional<Credentials> as;
+  if (getuid() == 0) {
+    // Root writes to any file: the run becomes the unprivileged user nobody.
+    const struct passwd* nobody = getpwnam("nobody");
+    if (nobody == nullptr) GTEST_SKIP() << "running as root with no user nobody to become";
+    as = Credentials{nobody->pw_uid, nobody->pw_gid};
+  }
+  Sandbox sandbox;
+  sandbox.write("host.log", transfers(1, 3));
+  sandbox.write("run.cfg", configuration("host.log", "locked.txt", "a.ans"));
+  sandbox.write("LOCKED.TXT", "kept\r\n");
+  chmod(sandbox.path("LOCKED.TXT").c_str(), 0444);
+  chmod(sandbox.directory().c_str(), 0755);  // nobody may look into the sandbox
+  RunningTavrik run(sandbox, {"run.cfg"}, as);
+  RunResult result = run.finish();
+  if (result.exitCode == 126 || result.exitCode == 127) {
+    GTEST_SKIP() << "the run could not become the user nobody or run " TAVRIK_BINARY;
+  }
+  EXPECT_EQ(result.exitCode, 255);
+  EXPECT_EQ(maskAddress(result.output), startBanner() + errorReport("Path/File access error"));
+  EXPECT_EQ(sandbox.read("LOCKED.TXT"), "kept\r\n");
+}
+
+}  // namespace
+}  // namespace tavrik::testing
