@@ -1,39 +1,99 @@
-// Finding the bytes that end or change a line: CR, LF, NUL and Ctrl-Z.
+// Finding bytes in a run of text eight at a time: the control bytes that end
+// or change a line (CR, LF, NUL, Ctrl-Z), the line breaks of the console (CR,
+// LF) and the bytes that the log scanner's markers are found by.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 namespace tavrik {
 
 namespace detail {
 constexpr std::uint64_t EveryByte = 0x0101010101010101ULL;
-constexpr std::uint64_t HighBits = 0x8080808080808080ULL;
 
-/// Non-zero when a byte of word equals the byte spread over pattern.
-inline std::uint64_t hasByte(std::uint64_t word, std::uint64_t pattern) {
-  std::uint64_t x = word ^ pattern;
-  return (x - EveryByte) & ~x & HighBits;
+/// The eight bytes at p, the first in the lowest bits whatever the byte order.
+inline std::uint64_t loadWord(const char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, 8);
+  if constexpr (std::endian::native == std::endian::big) {
+    std::uint64_t reversed = 0;
+    for (int i = 0; i < 8; ++i, word >>= 8) reversed = reversed << 8 | (word & 0xFF);
+    word = reversed;
+  }
+  return word;
 }
 
-inline bool isLineControl(char c) { return c == '\r' || c == '\n' || c == '\0' || c == '\x1A'; }
+/// Offset of the first byte whose high bit marks holds.
+inline int firstMarked(std::uint64_t marks) { return std::countr_zero(marks) / 8; }
+
+/// The high bit of each byte of word that is below 0x20, and of no other;
+/// no carry crosses from one byte into the next.
+inline std::uint64_t controlBytes(std::uint64_t word) {
+  const std::uint64_t atLeastBlank = ((word & 0x7F * EveryByte) + 0x60 * EveryByte) | word;
+  return ~atLeastBlank & 0x80 * EveryByte;
+}
+
+/// The high bit of each byte of word that equals c, and of no other.
+inline std::uint64_t equalBytes(std::uint64_t word, char c) {
+  const std::uint64_t x = word ^ (static_cast<unsigned char>(c) * EveryByte);
+  return ~(((x & 0x7F * EveryByte) + 0x7F * EveryByte) | x) & 0x80 * EveryByte;
+}
+
+/// The first byte below 0x20 in [p, end), or end; eight bytes at a time, the
+/// last eight of a run of at least eight overlapping those before them.
+inline const char* skipToControl(const char* p, const char* end) {
+  if (end - p < 8) {
+    while (p < end && static_cast<unsigned char>(*p) >= 0x20) ++p;
+    return p;
+  }
+  for (; end - p > 8; p += 8) {
+    if (const std::uint64_t marks = controlBytes(loadWord(p))) return p + firstMarked(marks);
+  }
+  const std::uint64_t marks = controlBytes(loadWord(end - 8));
+  return marks != 0 ? end - 8 + firstMarked(marks) : end;
+}
+
+/// The first byte in [p, end) below 0x20 for which wanted holds, or end.
+template <class Wanted>
+const char* findControl(const char* p, const char* end, Wanted wanted) {
+  for (p = skipToControl(p, end); p != end && !wanted(*p); p = skipToControl(p + 1, end)) {
+  }
+  return p;
+}
 }  // namespace detail
+
+/// Calls visit(offset) for each byte of text that equals a or b, in order.
+template <class Visit>
+void forEachByteOf(std::string_view text, char a, char b, Visit visit) {
+  if (text.size() < 8) {
+    for (std::size_t at = 0; at < text.size(); ++at) {
+      if (text[at] == a || text[at] == b) visit(at);
+    }
+    return;
+  }
+  // The last word ends with the text and leaves out the bytes seen before.
+  for (std::size_t at = 0; at < text.size(); at += 8) {
+    const std::size_t seen = at + 8 > text.size() ? at + 8 - text.size() : 0;
+    const std::uint64_t word = detail::loadWord(text.data() + at - seen) >> (8 * seen);
+    for (std::uint64_t marks = detail::equalBytes(word, a) | detail::equalBytes(word, b); marks != 0;
+         marks &= marks - 1) {
+      visit(at + static_cast<std::size_t>(detail::firstMarked(marks)));
+    }
+  }
+}
 
 /// The first CR, LF, NUL or Ctrl-Z in [start, end), or end.
 inline const char* findLineControl(const char* start, const char* end) {
-  using namespace detail;
-  const char* p = start;
-  while (end - p >= 8) {
-    std::uint64_t word;
-    std::memcpy(&word, p, 8);
-    if (hasByte(word, '\r' * EveryByte) | hasByte(word, '\n' * EveryByte) |
-        hasByte(word, 0) | hasByte(word, 0x1A * EveryByte)) {
-      break;
-    }
-    p += 8;
-  }
-  while (p < end && !isLineControl(*p)) ++p;
-  return p;
+  return detail::findControl(start, end, [](char c) {
+    return c == '\r' || c == '\n' || c == '\0' || c == '\x1A';
+  });
+}
+
+/// The first CR or LF in [start, end), or end.
+inline const char* findLineBreak(const char* start, const char* end) {
+  return detail::findControl(start, end, [](char c) { return c == '\r' || c == '\n'; });
 }
 
 }  // namespace tavrik
