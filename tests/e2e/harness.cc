@@ -56,6 +56,15 @@ RunningTavrik::RunningTavrik(const Sandbox& sandbox, const std::vector<std::stri
   int pipeEnds[2];
   if (pipe2(pipeEnds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   std::vector<std::string> argv{TAVRIK_BINARY};
+  if (as) {
+    // Another user may not reach the build tree: it runs a copy in the sandbox.
+    argv[0] = sandbox.path("tavrik-copy");
+    std::filesystem::copy_file(TAVRIK_BINARY, argv[0],
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::permissions(argv[0], std::filesystem::perms::all &
+                                              ~std::filesystem::perms::others_write &
+                                              ~std::filesystem::perms::group_write);
+  }
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   pid_ = fork();
   if (pid_ == 0) {
