@@ -1,0 +1,80 @@
+// Fuzzes the configuration reading with the fuzz bytes as the configuration
+// file, then opens the log and the reports it names as a run would, so that
+// the name rules meet every kind of path.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "app/configuration.h"
+#include "tests/unit/memory_system.h"
+
+namespace {
+
+[[noreturn]] void report(const std::string& what) {
+  std::fprintf(stderr, "configuration: %s\n", what.c_str());
+  std::abort();
+}
+
+/// A value as the configuration keeps it: upper-cased, no blank at the end.
+void checkValue(std::string_view key, std::string_view value) {
+  for (char c : value) {
+    if (c >= 'a' && c <= 'z') report(std::string(key) + " holds a lower-case letter");
+  }
+  if (value.ends_with(' ')) report(std::string(key) + " ends in a blank");
+}
+
+/// A few entries for names to find: a case twin, a directory, a file on the way.
+void furnish(tavrik::testing::MemorySystem& host) {
+  host.addFile("/bbs/host.log", "12:00:00 AB   User: A at 2400 baud\r\n");
+  host.addFile("/bbs/HOST.LOG", "");
+  host.addFile("/bbs/logs/old.log", "x\r");
+  host.addFile("/reports/plain.txt", "old");
+  host.addDirectory("/bbs/reports");
+  host.changeDirectory("/bbs");
+}
+
+/// Opens a named file as the run does; a refusal by the file layer is a fair outcome.
+void tryOpen(tavrik::LineFiles& files, std::string_view name, bool forWriting) {
+  try {
+    int channel = files.nextFreeChannel();
+    if (forWriting) {
+      files.openForWriting(name, channel);
+    } else {
+      files.openForReading(name, channel, true);
+    }
+  } catch (const tavrik::RunError&) {
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::string bytes(reinterpret_cast<const char*>(data), size);
+  tavrik::RunSettings whole;
+  tavrik::applyConfigurationLine(bytes, whole);
+
+  tavrik::testing::MemorySystem host;
+  furnish(host);
+  host.addFile("/bbs/tavrik.cfg", bytes);
+  tavrik::RunSettings settings;
+  tavrik::LineFiles files(host);
+  try {
+    int channel = files.nextFreeChannel();
+    files.openForReading("TAVRIK.CFG", channel, false);
+    tavrik::readConfiguration(files, channel, settings);
+    files.closeFile(channel);
+  } catch (const tavrik::RunError& error) {
+    report("run error " + std::to_string(static_cast<int>(error.code)));
+  }
+  checkValue("LOGPATH", settings.logPath);
+  checkValue("OUTPUTASCII", settings.outputAsciiPath);
+  checkValue("OUTPUTANSI", settings.outputAnsiPath);
+  tryOpen(files, settings.logPath, false);
+  tryOpen(files, settings.outputAsciiPath, true);
+  tryOpen(files, settings.outputAnsiPath, true);
+  files.closeAllFiles();
+  return 0;
+}

@@ -1,0 +1,143 @@
+#include "tests/unit/memory_pipeline.h"
+
+#include "report/layout.h"
+#include "tests/unit/memory_system.h"
+
+namespace tavrik::testing {
+namespace {
+
+constexpr std::string_view LineEnd = "\r\n";
+constexpr std::size_t FewestReportLines = 6;
+/// The whole scroll region back, the cursor where it was, the default colours.
+constexpr std::string_view TerminalRestored = "\x1b" "7\x1b[r\x1b" "8\x1b[0m";
+
+std::string_view yesOrNo(bool on) { return on ? "Yes" : "No"; }
+
+std::string configurationText(const PipelineSwitches& switches) {
+  std::string text = "LOGPATH=host.log\r\n";
+  text += "OUTPUTASCII=transfers.txt\r\nOUTPUTANSI=transfers.ans\r\n";
+  text += "CALCTOPCPS=" + std::string(yesOrNo(switches.calcTopCps)) + "\r\n";
+  text += "CALCTOPEFF=" + std::string(yesOrNo(switches.calcTopEff)) + "\r\n";
+  text += "USEALIAS=" + std::string(yesOrNo(switches.useAlias)) + "\r\n";
+  return text;
+}
+
+/// A host whose working directory holds the log and the configuration, in
+/// lower case: the program finds them by their upper-cased names.
+void prepareHost(MemorySystem& host, std::string_view log, const PipelineSwitches& switches) {
+  host.changeDirectory("/bbs/logs");
+  host.addFile("host.log", std::string(log));
+  host.addFile("tavrik.cfg", configurationText(switches));
+}
+
+std::string bytesOf(const MemorySystem& host, const std::string& path) {
+  const std::string* bytes = host.fileBytes(path);
+  return bytes != nullptr ? *bytes : std::string();
+}
+
+PipelineRun runOn(MemorySystem& host, bool onTerminal) {
+  host.standardOutputIsTerminal = onTerminal;
+  host.standardOutput.clear();
+  PipelineRun run;
+  run.outcome = runProgram(host, "TAVRIK.CFG");
+  run.console = host.standardOutput;
+  run.plainReport = bytesOf(host, "TRANSFERS.TXT");
+  run.ansiReport = bytesOf(host, "TRANSFERS.ANS");
+  return run;
+}
+
+bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+/// The text without its escape sequences (ESC up to and including the next letter).
+std::string withoutSequences(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\x1b') {
+      out += text[i];
+      continue;
+    }
+    while (i < text.size() && !isLetter(text[i])) ++i;
+  }
+  return out;
+}
+
+std::size_t lineEndsIn(std::string_view text) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(LineEnd); at != std::string_view::npos;
+       at = text.find(LineEnd, at + LineEnd.size())) {
+    ++count;
+  }
+  return count;
+}
+
+std::string plainHead() {
+  std::string head;
+  for (const Text& line : {centred(TitleText), Text(TopRule), plainLine(headingCells()),
+                           Text(MiddleRule)}) {
+    head += line + std::string(LineEnd);
+  }
+  return head;
+}
+
+std::string plainReportFault(std::string_view report) {
+  if (!report.ends_with(LineEnd)) return "the plain report does not end in CR LF";
+  if (lineEndsIn(report) < FewestReportLines) return "the plain report has fewer than 6 lines";
+  if (!report.starts_with(plainHead())) return "the plain report does not begin with its head";
+  if (!report.ends_with(std::string(LineEnd) + centred(FooterText) + std::string(LineEnd))) {
+    return "the plain report does not end with its footer";
+  }
+  return {};
+}
+
+std::string runFault(const PipelineRun& run, bool logHoldsEscape) {
+  if (run.outcome.exitCode != 0 || run.outcome.signal != 0) {
+    return "the run ended with exit code " + std::to_string(run.outcome.exitCode) + ", signal " +
+           std::to_string(run.outcome.signal);
+  }
+  if (std::string fault = plainReportFault(run.plainReport); !fault.empty()) return fault;
+  if (lineEndsIn(run.ansiReport) != lineEndsIn(run.plainReport)) {
+    return "the reports differ in their number of lines";
+  }
+  // An ESC taken from the log into a field would start a sequence of its own.
+  if (!logHoldsEscape && withoutSequences(run.ansiReport) != run.plainReport) {
+    return "the ANSI report without its escape sequences is not the plain report";
+  }
+  if (!run.console.ends_with("  Session Completed.\r\n")) {
+    return "the console does not end with the closing banner";
+  }
+  return {};
+}
+
+}  // namespace
+
+PipelineRun runPipeline(std::string_view log, const PipelineSwitches& switches) {
+  MemorySystem host;
+  prepareHost(host, log, switches);
+  return runOn(host, false);
+}
+
+std::string pipelineFault(std::string_view log, const PipelineSwitches& switches) {
+  MemorySystem host;
+  prepareHost(host, log, switches);
+  PipelineRun first = runOn(host, false);
+  if (std::string fault = runFault(first, log.find('\x1b') != std::string_view::npos);
+      !fault.empty()) {
+    return fault;
+  }
+  PipelineRun second = runOn(host, true);
+  if (second.plainReport != first.plainReport || second.ansiReport != first.ansiReport) {
+    return "a second run, on a terminal, did not give the same reports";
+  }
+  if (second.outcome.exitCode != 0 || !second.console.ends_with(TerminalRestored)) {
+    return "a run on a terminal did not leave it as it found it";
+  }
+  return {};
+}
+
+std::string pipelineFaultOfInput(std::string_view input) {
+  unsigned char choice = input.empty() ? 0 : static_cast<unsigned char>(input.front());
+  PipelineSwitches switches{(choice & 1) != 0, (choice & 2) != 0, (choice & 4) != 0};
+  return pipelineFault(input.empty() ? input : input.substr(1), switches);
+}
+
+}  // namespace tavrik::testing

@@ -1,0 +1,81 @@
+// Whole runs on the in-memory host, and the fuzz findings replayed through the
+// pipeline fuzzer's own entry point.
+#include "tests/unit/memory_pipeline.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace tavrik::testing {
+namespace {
+
+const std::string JohnDoeLog =
+    "12:00:00 AB   User: JOHN DOE at 14400 baud\r\n"
+    "12:00:01 AB Download [Zmodem] A.ZIP\r\n"
+    "12:00:09 AB Downloads 350 kilobytes, 1650 cps\r\n";
+
+std::vector<std::string> linesOf(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    lines.push_back(bytes.substr(start, end - start));
+  }
+  return lines;
+}
+
+TEST(MemoryPipeline, SmallLogGivesBothReportsAndTheEcho) {
+  PipelineRun run = runPipeline(JohnDoeLog, {});
+  EXPECT_EQ(run.outcome.exitCode, 0);
+  std::vector<std::string> plain = linesOf(run.plainReport);
+  ASSERT_EQ(plain.size(), 15u);  // head, one row, table end, two best sections, footer
+  EXPECT_EQ(plain[4],
+            "\xB3 JOHN DOE              \xB3 Zmodem   \xB3 14400 \xB3    350 K \xB3    1650 \xB3"
+            " Down \xB3 115% \xB3");
+  EXPECT_EQ(linesOf(run.ansiReport).size(), 15u);
+  EXPECT_NE(run.console.find("Processing: JOHN DOE CPS: 1650 Kilo: 350 Baud: 14400\r\n"),
+            std::string::npos);
+  EXPECT_TRUE(run.console.ends_with("  Session Completed.\r\n"));
+}
+
+TEST(MemoryPipeline, SwitchesChooseTheBestSections) {
+  struct Case {
+    PipelineSwitches switches;
+    std::size_t lines;
+  };
+  const Case cases[] = {{{true, true, false}, 15}, {{true, false, false}, 11},
+                        {{false, true, true}, 11}, {{false, false, false}, 7}};
+  for (const Case& c : cases) {
+    PipelineRun run = runPipeline(JohnDoeLog, c.switches);
+    EXPECT_EQ(linesOf(run.plainReport).size(), c.lines)
+        << c.switches.calcTopCps << c.switches.calcTopEff;
+  }
+}
+
+TEST(MemoryPipeline, OddLogsKeepEveryPropertyOfARun) {
+  using namespace std::string_literals;
+  struct Case {
+    const char* name;
+    std::string input;  // the first byte chooses the switches, as for the fuzzer
+  };
+  const Case cases[] = {
+      {"nothing at all", ""},
+      {"switches alone", "G"},
+      {"the example's callers", "G" + JohnDoeLog},
+      {"a Ctrl-Z first", "G\x1a" + JohnDoeLog},
+      {"escape in a name", "G12:00:00 AB   User: \x1b[5mX at 2400 baud\r"
+                           "12:00:09 AB Downloads 1 kilobytes, 10 cps\r"},
+      {"line feed and CR in a name", "G12:00:00 AB   User: A\n\rB at 2400 baud\r"
+                                     "12:00:09 AB Downloads 1 kilobytes, 10 cps\r"},
+      {"console controls in a name", "G12:00:00 AB   User: \t\a\x0b\x1c\xff\t at 2400 baud\r"
+                                    "12:00:09 AB Downloads 1 kilobytes, 10 cps\r"},
+      {"NUL bytes everywhere", "G\0"s + "12:00:00 AB   User: A\0B at 2\0400 baud\r\n"s},
+      {"a line longer than a read block",
+       "D12:00:00 AB   User: " + std::string(200'000, 'N') + " at 9600 baud\r\n" +
+           "12:00:09 AB Uploads 5 kilobytes, 10 cps\r\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(pipelineFaultOfInput(c.input), "") << c.name;
+}
+
+}  // namespace
+}  // namespace tavrik::testing

@@ -1,0 +1,88 @@
+// A host held in memory: files and directories in a map of paths, standard
+// output captured, no terminal, no waits and no signals. Whole runs go through
+// it with no disk at all, so a fuzzer can run the program many thousand times.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "base/system.h"
+
+namespace tavrik::testing {
+
+class MemorySystem : public System {
+ public:
+  /// Starts with the root directory alone, which is also the working directory.
+  MemorySystem();
+
+  /// Everything written to standard output.
+  std::string standardOutput;
+  /// When not 0, no read gives more bytes than this, as a pipe may.
+  std::size_t readLimit = 0;
+  /// Standard output as a terminal: the console then sends glyphs and colours.
+  bool standardOutputIsTerminal = false;
+
+  /// Makes the directory and every directory above it.
+  void addDirectory(const std::string& path);
+  /// Makes or replaces a file, and the directories above it.
+  void addFile(const std::string& path, std::string bytes);
+  /// The bytes of a file, or nullptr when the path holds no file.
+  const std::string* fileBytes(const std::string& path) const;
+  /// Makes the directory (if needed) the working directory.
+  void changeDirectory(const std::string& path);
+
+  int openForReading(const std::string& path) override;
+  int openForWriting(const std::string& path) override;
+  long read(int fd, char* data, std::size_t size) override;
+  long write(int fd, const char* data, std::size_t size) override;
+  int truncate(int fd) override;
+  int close(int fd) override;
+  int statDescriptor(int fd, FileInfo* info) override;
+  int statPath(const std::string& path, FileInfo* info) override;
+  int listDirectory(const std::string& path, std::vector<std::string>* names) override;
+  std::string workingDirectory() override { return workingDirectory_; }
+  std::size_t nameMax() override { return 255; }
+  std::size_t pathMax() override { return 4095; }
+  bool isTerminal(int fd) override { return fd == 1 && standardOutputIsTerminal; }
+  int openControllingTerminal() override;
+  int terminalRows(int) override { return 0; }
+  bool waitForKey(int, int milliseconds) override;
+  void discardKeysAndAwaitOne(int) override {}
+  std::int64_t monotonicMilliseconds() override { return clock_; }
+  void sleepMilliseconds(int milliseconds) override { clock_ += milliseconds; }
+  int takePendingSignal() override { return 0; }
+
+ private:
+  struct Node {
+    bool directory = false;
+    std::uint64_t inode = 0;
+    std::string bytes;
+  };
+  struct OpenFile {
+    std::string path;
+    std::size_t offset = 0;
+    bool writing = false;
+  };
+
+  /// The absolute path without empty parts; a relative one starts at the working directory.
+  std::string absolute(const std::string& path) const;
+  /// 0 when the path names a node, -ENOENT or -ENOTDIR (a file stands on the way) otherwise.
+  int lookUp(const std::string& path, Node** node);
+  Node& makeNode(const std::string& path, bool directory);
+  /// The file open under fd, or nullptr.
+  OpenFile* openFile(int fd);
+  /// A new descriptor for the node at path.
+  int adopt(const std::string& path, bool writing);
+
+  std::map<std::string, Node> nodes_;
+  std::map<int, OpenFile> open_;
+  std::string workingDirectory_ = "/";
+  std::uint64_t nextInode_ = 1;
+  int nextDescriptor_ = 3;
+  std::int64_t clock_ = 0;
+};
+
+}  // namespace tavrik::testing

@@ -1,0 +1,93 @@
+// The in-memory host as the file layer sees it: it must fail where the real
+// host fails, or the fuzzers would explore paths that no real run takes.
+#include "tests/unit/memory_system.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/line_files.h"
+
+namespace tavrik::testing {
+namespace {
+
+class MemorySystemTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host_.addFile("/bbs/host.log", "one\r\ntwo\r\n");
+    host_.addFile("/bbs/Plain.txt", "old bytes");
+    host_.addDirectory("/bbs/logs");
+    host_.changeDirectory("/bbs");
+  }
+  ErrorCode failureOf(const std::function<void(LineFiles&)>& step) {
+    LineFiles files(host_);
+    try {
+      step(files);
+    } catch (const RunError& error) {
+      return error.code;
+    }
+    ADD_FAILURE() << "no failure";
+    return ErrorCode::Overflow;
+  }
+
+  MemorySystem host_;
+};
+
+TEST_F(MemorySystemTest, NamesAreFoundIgnoringCaseAndNewFilesAreUpperCased) {
+  LineFiles files(host_);
+  files.openForReading("C:\\BBS\\LOGS\\..\\HOST.LOG", 1, true);
+  EXPECT_EQ(files.readLine(1), "one");
+  files.openForWriting("PLAIN.TXT", 2);
+  files.writeLine(2, "new");
+  files.openForWriting("logs/fresh.ans", 3);
+  files.closeAllFiles();
+  ASSERT_NE(host_.fileBytes("/bbs/Plain.txt"), nullptr);
+  EXPECT_EQ(*host_.fileBytes("/bbs/Plain.txt"), "new\r\n");
+  ASSERT_NE(host_.fileBytes("/bbs/logs/FRESH.ANS"), nullptr);
+  EXPECT_EQ(*host_.fileBytes("/bbs/logs/FRESH.ANS"), "");
+}
+
+TEST_F(MemorySystemTest, OpenFailuresGiveTheCodesOfTheRealHost) {
+  struct Case {
+    const char* name;
+    std::function<void(LineFiles&)> step;
+    ErrorCode code;
+  };
+  const Case cases[] = {
+      {"no such file", [](LineFiles& f) { f.openForReading("NONE.LOG", 1, true); },
+       ErrorCode::FileNotFound},
+      {"no such directory", [](LineFiles& f) { f.openForReading("NOWHERE\\HOST.LOG", 1, true); },
+       ErrorCode::PathNotFound},
+      {"a directory as the log", [](LineFiles& f) { f.openForReading("LOGS", 1, true); },
+       ErrorCode::PathFileAccessError},
+      {"a file on the way", [](LineFiles& f) { f.openForWriting("HOST.LOG\\X.TXT", 1); },
+       ErrorCode::PathNotFound},
+      {"a directory as a report", [](LineFiles& f) { f.openForWriting("LOGS", 1); },
+       ErrorCode::PathFileAccessError},
+      {"the log as a report, spelt otherwise",
+       [](LineFiles& f) {
+         f.openForReading("HOST.LOG", 1, true);
+         f.openForWriting("..\\BBS\\HOST.LOG", 2);
+       },
+       ErrorCode::FileAlreadyOpen},
+  };
+  for (const Case& c : cases) EXPECT_EQ(failureOf(c.step), c.code) << c.name;
+}
+
+TEST_F(MemorySystemTest, ShortReadsGiveTheSameLines) {
+  using namespace std::string_literals;
+  host_.addFile("/bbs/mixed.log", "a\r\nbb\rccc\n\rdd\0d\r\x1a" "after"s);
+  for (std::size_t limit : {0, 1, 2, 3, 7}) {
+    host_.readLimit = limit;
+    LineFiles files(host_);
+    files.openForReading("MIXED.LOG", 1, true);
+    std::vector<std::string> lines;
+    while (!files.atEnd(1)) lines.emplace_back(files.readLine(1));
+    EXPECT_EQ(lines, (std::vector<std::string>{"a", "bb", "ccc\n\rddd"})) << limit;
+  }
+}
+
+}  // namespace
+}  // namespace tavrik::testing
