@@ -1,6 +1,7 @@
 #include "app/program.h"
 
 #include <new>
+#include <optional>
 
 #include "app/configuration.h"
 #include "base/console.h"
@@ -36,6 +37,8 @@ class Program {
   void showMissingConfiguration();
   void showStartBanner();
   void showClosingBanner();
+  /// The block mark, the name and version, and the credit line.
+  void showBanner(std::optional<int> background);
   void readSettings(const Text& configFileName);
   void scanLog();
   void openReports();
@@ -112,19 +115,15 @@ void Program::showMissingConfiguration() {
   console_.waitSecondsOrKey(3);
 }
 
-void Program::showStartBanner() {
-  console_.setColor(Yellow);
-  console_.writeText("\xFE ");
-  console_.setColor(Red);
-  console_.writeText(ProgramName);
-  console_.writeLine(Version);
-  console_.setColor(LightGrey);
-  console_.writeText("  ");
-  console_.writeLine(FooterText);
-}
+void Program::showStartBanner() { showBanner(std::nullopt); }
 
 void Program::showClosingBanner() {
-  console_.setColor(Yellow, Black);
+  showBanner(Black);
+  console_.writeLine("  Session Completed.");
+}
+
+void Program::showBanner(std::optional<int> background) {
+  console_.setColor(Yellow, background);
   console_.writeText("\xFE ");
   console_.setColor(Red);
   console_.writeText(ProgramName);
@@ -132,7 +131,6 @@ void Program::showClosingBanner() {
   console_.setColor(LightGrey);
   console_.writeText("  ");
   console_.writeLine(FooterText);
-  console_.writeLine("  Session Completed.");
 }
 
 void Program::readSettings(const Text& configFileName) {

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "tests/e2e/harness.h"
+#include "tests/escapes.h"
 
 namespace tavrik::testing {
 namespace {
@@ -89,18 +90,6 @@ std::size_t echoCount(const std::string& console) {
     ++echoes;
   }
   return echoes;
-}
-
-std::string withoutEscapes(const std::string& ansi) {
-  std::string plain;
-  for (std::size_t i = 0; i < ansi.size(); ++i) {
-    if (ansi[i] != '\x1b') {
-      plain += ansi[i];
-      continue;
-    }
-    while (i < ansi.size() && !std::isalpha(static_cast<unsigned char>(ansi[i]))) ++i;
-  }
-  return plain;
 }
 
 /// True when every CR is followed by an LF, every LF follows a CR and the text ends in CR LF.

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "tests/e2e/harness.h"
+#include "tests/escapes.h"
 
 namespace tavrik::testing {
 namespace {
@@ -20,18 +21,6 @@ std::string cp437(std::string text) {
     }
   }
   return text;
-}
-
-std::string withoutEscapes(const std::string& ansi) {
-  std::string plain;
-  for (std::size_t i = 0; i < ansi.size(); ++i) {
-    if (ansi[i] != '\x1b') {
-      plain += ansi[i];
-      continue;
-    }
-    while (i < ansi.size() && !std::isalpha(static_cast<unsigned char>(ansi[i]))) ++i;
-  }
-  return plain;
 }
 
 std::size_t lineCount(const std::string& report) {

@@ -1,4 +1,5 @@
 #include "report/layout.h"
+#include "tests/escapes.h"
 
 #include <gtest/gtest.h>
 
@@ -8,25 +9,12 @@
 namespace tavrik {
 namespace {
 
+using testing::withoutEscapes;
+
 /// The text with each '|' turned into the CP437 vertical box line.
 std::string boxed(std::string text) {
   std::replace(text.begin(), text.end(), '|', '\xB3');
   return text;
-}
-
-bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-/// The text without its escape sequences (ESC up to and including the next letter).
-std::string visible(std::string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\x1b') {
-      out += text[i];
-      continue;
-    }
-    while (i < text.size() && !isLetter(text[i])) ++i;
-  }
-  return out;
 }
 
 TransferRecord johnDoe() {
@@ -55,13 +43,13 @@ TEST(LayoutTest, WorkedExampleAnsiRow) {
   Text line = ansiLine(formatCells(johnDoe()));
   EXPECT_EQ(line, expected);
   EXPECT_EQ(line.size(), 193u);
-  EXPECT_EQ(visible(line), plainLine(formatCells(johnDoe())));
+  EXPECT_EQ(withoutEscapes(line), plainLine(formatCells(johnDoe())));
 }
 
 TEST(LayoutTest, AnsiHeadingLineIs193BytesWithThePlainCharacters) {
   Text line = ansiLine(headingCells());
   EXPECT_EQ(line.size(), 193u);
-  EXPECT_EQ(visible(line), plainLine(headingCells()));
+  EXPECT_EQ(withoutEscapes(line), plainLine(headingCells()));
 }
 
 TEST(LayoutTest, RulesJoinWhereTheTableLinesHaveTheirVerticals) {
@@ -147,7 +135,7 @@ TEST(LayoutTest, FieldsBeyondTheirLimitsAreWrittenWholeWithoutPad) {
     EXPECT_EQ(cells[c.column], c.cell) << c.text;
     Text line = plainLine(cells);
     EXPECT_EQ(line.size(), 79 + c.cell.size() - ColumnWidths[c.column]) << c.text;
-    EXPECT_EQ(visible(ansiLine(cells)), line) << c.text;
+    EXPECT_EQ(withoutEscapes(ansiLine(cells)), line) << c.text;
   }
 }
 
@@ -159,7 +147,7 @@ TEST(LayoutTest, FiveCharacterEfficiencyWidensTheLastCell) {
   EXPECT_EQ(plain.substr(71), boxed("| 1000% |"));
   Text ansi = ansiLine(formatCells(record));
   EXPECT_EQ(ansi.size(), 194u);
-  EXPECT_EQ(visible(ansi), plain);
+  EXPECT_EQ(withoutEscapes(ansi), plain);
 }
 
 TEST(LayoutTest, AppendedRowsMatchTheLinesAndKeepWhatWasThere) {

@@ -2,6 +2,7 @@
 
 #include "report/layout.h"
 #include "tests/unit/memory_system.h"
+#include "tests/escapes.h"
 
 namespace tavrik::testing {
 namespace {
@@ -46,21 +47,6 @@ PipelineRun runOn(MemorySystem& host, bool onTerminal) {
   return run;
 }
 
-bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-/// The text without its escape sequences (ESC up to and including the next letter).
-std::string withoutSequences(std::string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\x1b') {
-      out += text[i];
-      continue;
-    }
-    while (i < text.size() && !isLetter(text[i])) ++i;
-  }
-  return out;
-}
-
 std::size_t lineEndsIn(std::string_view text) {
   std::size_t count = 0;
   for (std::size_t at = text.find(LineEnd); at != std::string_view::npos;
@@ -99,7 +85,7 @@ std::string runFault(const PipelineRun& run, bool logHoldsEscape) {
     return "the reports differ in their number of lines";
   }
   // An ESC taken from the log into a field would start a sequence of its own.
-  if (!logHoldsEscape && withoutSequences(run.ansiReport) != run.plainReport) {
+  if (!logHoldsEscape && withoutEscapes(run.ansiReport) != run.plainReport) {
     return "the ANSI report without its escape sequences is not the plain report";
   }
   if (!run.console.ends_with("  Session Completed.\r\n")) {

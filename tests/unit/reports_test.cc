@@ -12,24 +12,12 @@
 #include "report/ansi_report.h"
 #include "report/plain_report.h"
 #include "tests/unit/fake_system.h"
+#include "tests/escapes.h"
 
 namespace tavrik {
 namespace {
 
-bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-/// The text without its escape sequences (ESC up to and including the next letter).
-std::string withoutSequences(std::string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\x1b') {
-      out += text[i];
-      continue;
-    }
-    while (i < text.size() && !isLetter(text[i])) ++i;
-  }
-  return out;
-}
+using testing::withoutEscapes;
 
 /// The lines of a file whose every line ends in CR LF.
 std::vector<std::string> linesOf(const std::string& bytes) {
@@ -152,7 +140,7 @@ TEST_F(ReportsTest, EfficiencySectionAloneFollowsTheTableEnd) {
 TEST_F(ReportsTest, AnsiWithoutSequencesIsThePlainReport) {
   TransferRecord tooLong{std::string(30, 'L'), "Zmodem-8k", "115200", "12345678", "1", "Down", "   1"};
   write({johnDoe(), tooLong, fastBurst(), TransferRecord{}}, fastBurst(), tooLong);
-  EXPECT_EQ(withoutSequences(ansiBytes_), plainBytes_);
+  EXPECT_EQ(withoutEscapes(ansiBytes_), plainBytes_);
 }
 
 TEST_F(ReportsTest, AnsiLineLengths) {
