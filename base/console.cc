@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <memory>
 #include <string>
 
 #include "base/cp437.h"
@@ -38,6 +40,44 @@ bool isRegularFile(System& system, int fd) {
   return system.statDescriptor(fd, &info) == 0 && info.regular;
 }
 
+/// Bytes waiting for standard output, in a buffer that only grows.
+class PendingBytes {
+ public:
+  explicit PendingBytes(std::size_t capacity)
+      : data_(std::make_unique<char[]>(capacity)), capacity_(capacity) {}
+
+  std::size_t size() const { return size_; }
+  std::string_view view() const { return {data_.get(), size_}; }
+  void clear() { size_ = 0; }
+
+  void operator+=(std::string_view bytes) {
+    if (bytes.empty()) return;  // an empty view may have no bytes to point at
+    makeRoom(bytes.size());
+    std::memcpy(data_.get() + size_, bytes.data(), bytes.size());
+    size_ += bytes.size();
+  }
+  void operator+=(char byte) {
+    makeRoom(1);
+    data_[size_++] = byte;
+  }
+
+ private:
+  void makeRoom(std::size_t count) {
+    if (capacity_ - size_ < count) grow(size_ + count);
+  }
+
+  void grow(std::size_t needed) {
+    capacity_ = std::max(needed, 2 * capacity_);
+    auto larger = std::make_unique<char[]>(capacity_);
+    std::memcpy(larger.get(), data_.get(), size_);
+    data_ = std::move(larger);
+  }
+
+  std::unique_ptr<char[]> data_;
+  std::size_t size_ = 0;
+  std::size_t capacity_;
+};
+
 }  // namespace
 
 struct Console::Impl {
@@ -54,7 +94,7 @@ struct Console::Impl {
   int foreground = 7;
   int background = 0;
   long long column = 1;
-  std::string out;
+  PendingBytes out{FlushThreshold * 2};
 
   explicit Impl(System& s)
       : system(s),
@@ -62,7 +102,6 @@ struct Console::Impl {
         flushEachLine(onTerminal || !isRegularFile(s, StandardOutput)) {
     if (onTerminal) screen = StandardOutput;
     screenLooked = onTerminal;
-    out.reserve(FlushThreshold * 2);
   }
 
   int screenDescriptor() {
@@ -82,7 +121,7 @@ struct Console::Impl {
     int fd = screenDescriptor();
     if (fd < 0) return;
     if (fd == StandardOutput) {
-      out.append(bytes);
+      out += bytes;
       flush();
     } else {
       writeAll(fd, bytes);
@@ -102,7 +141,7 @@ struct Console::Impl {
   }
 
   void flush() {
-    if (!outputBroken) writeAll(StandardOutput, out);
+    if (!outputBroken) writeAll(StandardOutput, out.view());
     out.clear();
   }
 
@@ -114,19 +153,21 @@ struct Console::Impl {
 
   void put(std::string_view text) {
     if (onTerminal) {
-      for (char c : text) putGlyph(static_cast<unsigned char>(c));
+      putGlyphs(text);
     } else {
       putPlain(text);
     }
     if (out.size() >= FlushThreshold) flush();
   }
 
+  void putGlyphs(std::string_view text);
+
   void putPlain(std::string_view text) {
     // Plain bytes: CR and LF each become a line end.
     const char* end = text.data() + text.size();
     for (const char* p = text.data();; ++p) {
       const char* stop = findLineBreak(p, end);
-      out.append(p, static_cast<std::size_t>(stop - p));
+      out += std::string_view(p, static_cast<std::size_t>(stop - p));
       column += stop - p;
       if (stop == end) return;
       lineEnd();
@@ -148,7 +189,7 @@ struct Console::Impl {
   }
 
   void putVisible(unsigned char byte) {
-    out.append(cp437Glyph(byte));
+    out += cp437Glyph(byte);
     if (++column > LineWidth) lineEnd();
   }
 
@@ -162,6 +203,11 @@ struct Console::Impl {
     return rows > 1 ? rows - 1 : rows;
   }
 };
+
+// Never inlined, so that the plain bytes of redirected output take the short way.
+[[gnu::noinline]] void Console::Impl::putGlyphs(std::string_view text) {
+  for (char c : text) putGlyph(static_cast<unsigned char>(c));
+}
 
 Console::Console(System& system) : impl_(std::make_unique<Impl>(system)) {}
 

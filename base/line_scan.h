@@ -13,17 +13,21 @@ namespace tavrik {
 namespace detail {
 constexpr std::uint64_t EveryByte = 0x0101010101010101ULL;
 
-/// The eight bytes at p, the first in the lowest bits whatever the byte order.
-inline std::uint64_t loadWord(const char* p) {
-  std::uint64_t word;
-  std::memcpy(&word, p, 8);
+/// The bytes at p that fill a Word, the first in the lowest bits whatever
+/// the byte order.
+template <class Word>
+inline Word load(const char* p) {
+  Word word;
+  std::memcpy(&word, p, sizeof word);
   if constexpr (std::endian::native == std::endian::big) {
-    std::uint64_t reversed = 0;
-    for (int i = 0; i < 8; ++i, word >>= 8) reversed = reversed << 8 | (word & 0xFF);
+    Word reversed = 0;
+    for (std::size_t i = 0; i < sizeof word; ++i, word >>= 8) reversed = reversed << 8 | (word & 0xFF);
     word = reversed;
   }
   return word;
 }
+
+inline std::uint64_t loadWord(const char* p) { return load<std::uint64_t>(p); }
 
 /// Offset of the first byte whose high bit marks holds.
 inline int firstMarked(std::uint64_t marks) { return std::countr_zero(marks) / 8; }
@@ -41,13 +45,24 @@ inline std::uint64_t equalBytes(std::uint64_t word, char c) {
   return ~(((x & 0x7F * EveryByte) + 0x7F * EveryByte) | x) & 0x80 * EveryByte;
 }
 
+/// The first byte below 0x20 in a run of four to eight bytes: its first four
+/// and its last four, which may overlap them, looked at as one word.
+inline const char* skipToControlInShortRun(const char* p, const char* end) {
+  const std::uint64_t halves = load<std::uint32_t>(p) | std::uint64_t{load<std::uint32_t>(end - 4)} << 32;
+  const std::uint64_t marks = controlBytes(halves);
+  if (marks == 0) return end;
+  const int at = firstMarked(marks);
+  return at < 4 ? p + at : end - 8 + at;
+}
+
 /// The first byte below 0x20 in [p, end), or end; eight bytes at a time, the
 /// last eight of a run of at least eight overlapping those before them.
 inline const char* skipToControl(const char* p, const char* end) {
-  if (end - p < 8) {
+  if (end - p < 4) {
     while (p < end && static_cast<unsigned char>(*p) >= 0x20) ++p;
     return p;
   }
+  if (end - p < 8) return skipToControlInShortRun(p, end);
   for (; end - p > 8; p += 8) {
     if (const std::uint64_t marks = controlBytes(loadWord(p))) return p + firstMarked(marks);
   }
@@ -67,20 +82,24 @@ const char* findControl(const char* p, const char* end, Wanted wanted) {
 /// Calls visit(offset) for each byte of text that equals a or b, in order.
 template <class Visit>
 void forEachByteOf(std::string_view text, char a, char b, Visit visit) {
+  const auto visitWord = [&](std::uint64_t word, std::size_t at) {
+    for (std::uint64_t marks = detail::equalBytes(word, a) | detail::equalBytes(word, b); marks != 0;
+         marks &= marks - 1) {
+      visit(at + static_cast<std::size_t>(detail::firstMarked(marks)));
+    }
+  };
   if (text.size() < 8) {
     for (std::size_t at = 0; at < text.size(); ++at) {
       if (text[at] == a || text[at] == b) visit(at);
     }
     return;
   }
-  // The last word ends with the text and leaves out the bytes seen before.
-  for (std::size_t at = 0; at < text.size(); at += 8) {
-    const std::size_t seen = at + 8 > text.size() ? at + 8 - text.size() : 0;
-    const std::uint64_t word = detail::loadWord(text.data() + at - seen) >> (8 * seen);
-    for (std::uint64_t marks = detail::equalBytes(word, a) | detail::equalBytes(word, b); marks != 0;
-         marks &= marks - 1) {
-      visit(at + static_cast<std::size_t>(detail::firstMarked(marks)));
-    }
+  std::size_t at = 0;
+  for (; text.size() - at >= 8; at += 8) visitWord(detail::loadWord(text.data() + at), at);
+  // The last word ends with the text; the bytes already seen are shifted out.
+  if (at < text.size()) {
+    const std::size_t seen = at + 8 - text.size();
+    visitWord(detail::loadWord(text.data() + text.size() - 8) >> (8 * seen), at);
   }
 }
 

@@ -1,7 +1,9 @@
 // The text operations and the conversions between texts and numbers.
 #include "base/text.h"
 
+#include <charconv>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 #include "base/extended.h"
@@ -61,7 +63,10 @@ std::string_view trimTrailingBlanks(std::string_view t) {
 }
 
 Text integerToText(std::int64_t n) {
-  return n < 0 ? std::to_string(n) : concat(" ", std::to_string(n));
+  char text[24] = {' '};
+  const char* const start = n < 0 ? text + 1 : text;  // a minus sign takes the sign place
+  const char* const end = std::to_chars(text + 1, std::end(text), n).ptr;
+  return Text(start, static_cast<std::size_t>(end - start));
 }
 
 namespace {
@@ -146,6 +151,7 @@ std::int64_t readExponent(NumberReader& in) {
 
 double scaledToDouble(std::uint64_t whole, std::int64_t power) {
   if (whole == 0 || power < -PowerLimit) return 0.0;
+  if (power == 0) return static_cast<double>(whole);  // rounded to nearest, ties to even
   if (power > PowerLimit) return std::numeric_limits<double>::infinity();
   const Extended scale = Extended::powerOfTen(static_cast<std::uint32_t>(power < 0 ? -power : power));
   const Extended value = Extended::fromUnsigned(whole);
@@ -195,6 +201,12 @@ double textToNumber(std::string_view t) {
   return negative ? -magnitude : magnitude;
 }
 
-std::int64_t roundToInteger(double x) { return Extended::fromDouble(x).roundToInteger(); }
+std::int64_t roundToInteger(double x) {
+  constexpr double Limit = 9223372036854775808.0;  // 2^63
+  if (std::isnan(x)) return 0;
+  if (x >= Limit) return std::numeric_limits<std::int64_t>::max();
+  if (x <= -Limit) return std::numeric_limits<std::int64_t>::min();
+  return static_cast<std::int64_t>(std::nearbyint(x));  // the default rounding: ties to even
+}
 
 }  // namespace tavrik

@@ -1,6 +1,7 @@
 #include "report/layout.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "base/extended.h"
 
@@ -43,46 +44,100 @@ constexpr bool columnsMatchWidths() {
 }
 static_assert(columnsMatchWidths());
 
-void appendCell(Text& out, const Column& column, std::string_view field) {
-  std::size_t pad = field.size() < column.limit ? column.limit - field.size() : 0;
-  out += column.lead;
-  if (column.pad == Pad::Before) out.append(pad, ' ');
-  out += field;
-  if (column.pad == Pad::After) out.append(pad, ' ');
-  out += column.tail;
+/// A field and the blanks that stand around it in its cell.
+struct PaddedField {
+  std::string_view text;
+  std::size_t before = 0;
+  std::size_t after = 0;
+};
+
+PaddedField padded(const Column& column, std::string_view field) {
+  const std::size_t pad = field.size() < column.limit ? column.limit - field.size() : 0;
+  return {field, column.pad == Pad::Before ? pad : 0, column.pad == Pad::After ? pad : 0};
 }
 
-/// Appends a plain table line; cell(out, i) appends the cell of column i.
-template <class AppendCell>
-void appendPlain(Text& out, AppendCell cell) {
-  out += BoxVertical;
-  for (std::size_t i = 0; i < ColumnCount; ++i) {
-    cell(out, i);
-    out += BoxVertical;
+using Fields = std::array<PaddedField, ColumnCount>;
+
+/// Room for the longest separator: a separator is copied whole with the
+/// blanks that fill its room, and what follows it overwrites them.
+constexpr std::size_t SeparatorRoom = 32;
+
+/// Fixed bytes of a table line, then blanks to the end of the room.
+struct Separator {
+  std::array<char, SeparatorRoom> bytes{};
+  std::size_t size = 0;
+
+  constexpr void add(std::string_view text) {
+    for (char c : text) bytes.at(size++) = c;  // beyond the room at() throws: no build
   }
-}
+};
 
-/// Appends an ANSI table line; cell(out, i) appends the cell of column i.
-template <class AppendCell>
-void appendAnsi(Text& out, AppendCell cell) {
-  for (std::size_t i = 0; i < ColumnCount; ++i) {
-    out += AnsiBlue;
-    out += BoxVertical;
-    out += Columns[i].colour;
-    cell(out, i);
+/// The fixed bytes of a table line: before the first field, between two
+/// fields and after the last.
+struct Separators {
+  std::array<Separator, ColumnCount + 1> items{};
+  std::size_t size = 0;  // of all of them together
+};
+
+enum class Frame { Plain, Ansi };
+
+/// The frame's bytes before the cell of column i (or after the last cell,
+/// for i == ColumnCount); with recordCells each field stands between its
+/// column's lead and tail.
+constexpr Separators separatorsOf(Frame frame, bool recordCells) {
+  Separators separators;
+  for (std::size_t i = 0; i <= ColumnCount; ++i) {
+    Separator& separator = separators.items[i];
+    separator.bytes.fill(' ');
+    if (recordCells && i > 0) separator.add(Columns[i - 1].tail);
+    if (frame == Frame::Ansi) separator.add(AnsiBlue);
+    separator.add(BoxVertical);
+    if (frame == Frame::Ansi && i < ColumnCount) separator.add(Columns[i].colour);
+    if (recordCells && i < ColumnCount) separator.add(Columns[i].lead);
+    separators.size += separator.size;
   }
-  out += AnsiBlue;
-  out += BoxVertical;
+  return separators;
 }
 
-auto givenCell(const Cells& cells) {
-  return [&cells](Text& out, std::size_t i) { out += cells[i]; };
+constexpr Separators PlainCellSeparators = separatorsOf(Frame::Plain, false);
+constexpr Separators PlainRowSeparators = separatorsOf(Frame::Plain, true);
+constexpr Separators AnsiCellSeparators = separatorsOf(Frame::Ansi, false);
+constexpr Separators AnsiRowSeparators = separatorsOf(Frame::Ansi, true);
+
+char* put(char* out, std::string_view text) { return std::copy(text.begin(), text.end(), out); }
+
+char* put(char* out, const Separator& separator) {
+  std::memcpy(out, separator.bytes.data(), SeparatorRoom);
+  return out + separator.size;
 }
 
-auto recordCell(const TransferRecord& record) {
-  return [&record](Text& out, std::size_t i) {
-    appendCell(out, Columns[i], record.*Columns[i].field);
-  };
+/// Appends the fields between their separators. The room is made once, all
+/// blanks, so that the pads need no writing; the room of the last separator
+/// is cut off at the end.
+void appendLine(Text& out, const Separators& separators, const Fields& fields) {
+  std::size_t size = separators.size;
+  for (const PaddedField& field : fields) size += field.before + field.text.size() + field.after;
+  const std::size_t start = out.size();
+  out.resize(start + size + SeparatorRoom, ' ');
+  char* p = put(out.data() + start, separators.items[0]);
+  for (std::size_t i = 0; i < ColumnCount; ++i) {
+    const PaddedField& field = fields[i];
+    p = put(p + field.before, field.text) + field.after;
+    p = put(p, separators.items[i + 1]);
+  }
+  out.resize(start + size);
+}
+
+Fields recordFields(const TransferRecord& record) {
+  Fields fields;
+  for (std::size_t i = 0; i < ColumnCount; ++i) fields[i] = padded(Columns[i], record.*Columns[i].field);
+  return fields;
+}
+
+Fields cellFields(const Cells& cells) {
+  Fields fields;
+  for (std::size_t i = 0; i < ColumnCount; ++i) fields[i].text = cells[i];
+  return fields;
 }
 
 }  // namespace
@@ -94,29 +149,34 @@ Cells headingCells() {
 }
 
 Cells formatCells(const TransferRecord& record) {
+  const Fields fields = recordFields(record);
   Cells cells;
-  for (std::size_t i = 0; i < ColumnCount; ++i) recordCell(record)(cells[i], i);
+  for (std::size_t i = 0; i < ColumnCount; ++i) {
+    const PaddedField& field = fields[i];
+    cells[i].append(Columns[i].lead).append(field.before, ' ').append(field.text);
+    cells[i].append(field.after, ' ').append(Columns[i].tail);
+  }
   return cells;
 }
 
 Text plainLine(const Cells& cells) {
   Text line;
-  appendPlain(line, givenCell(cells));
+  appendLine(line, PlainCellSeparators, cellFields(cells));
   return line;
 }
 
 Text ansiLine(const Cells& cells) {
   Text line;
-  appendAnsi(line, givenCell(cells));
+  appendLine(line, AnsiCellSeparators, cellFields(cells));
   return line;
 }
 
 void appendPlainRow(Text& out, const TransferRecord& record) {
-  appendPlain(out, recordCell(record));
+  appendLine(out, PlainRowSeparators, recordFields(record));
 }
 
 void appendAnsiRow(Text& out, const TransferRecord& record) {
-  appendAnsi(out, recordCell(record));
+  appendLine(out, AnsiRowSeparators, recordFields(record));
 }
 
 std::int64_t centringBlanks(std::int64_t length) {

@@ -6,6 +6,17 @@
 
 namespace tavrik {
 
+/// Position of the first marker in text, as std::string_view::find gives it.
+/// Blanks are the commonest bytes of a log line, so the search goes by the
+/// marker's first byte that is not a blank.
+std::size_t findMarker(std::string_view text, std::string_view marker);
+
+/// The bytes of text from start + length up to end, where start and end are
+/// the places of the two markers (npos for one that is absent); empty when
+/// a marker is absent or end lies before the field's start.
+std::string_view fieldBetween(std::string_view text, std::size_t start, std::size_t length,
+                              std::size_t end);
+
 /// The bytes of text after the first startMarker (plus skip bytes) up to the
 /// first endMarker; empty when startMarker is absent, endMarker is absent or
 /// endMarker first occurs before the field's start. The result views text.

@@ -4,15 +4,19 @@
 
 #include <cstdint>
 
+#include "base/extended.h"
 #include "scan/scanner.h"
 #include "scan/transfer_record.h"
 
 namespace tavrik {
 
-/// One counted transfer: its texts, its rate and its efficiency in per cent.
+/// One counted transfer: its texts, its rate, its line speed and its
+/// efficiency in per cent.
 struct TransferFigures {
   TransferRecord record;
   std::int64_t cpsValue = 0;
+  std::int64_t baudValue = 0;  // the number of record.baud
+  Extended baudTenth;          // a tenth of baudValue, the divisor of the efficiency
   std::int64_t efficiencyValue = 0;
 };
 

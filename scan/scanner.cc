@@ -1,8 +1,12 @@
 #include "scan/scanner.h"
 
+#include <array>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
+#include "base/line_scan.h"
 #include "scan/extract.h"
 
 namespace tavrik {
@@ -10,77 +14,140 @@ namespace tavrik {
 namespace {
 
 constexpr std::size_t PrefixLength = 12;
-constexpr std::string_view AliasMarker = " Alias:";
+constexpr std::size_t None = std::string_view::npos;
 
-bool contains(std::string_view text, std::string_view pattern) {
-  return text.find(pattern) != std::string_view::npos;
-}
+/// The markers that one pass over the line finds, by their ':' or by the "lo" they hold.
+enum Marker : std::size_t {
+  TwoBlankUser, NewUser, UserColon, Alias,  // found by ':', the others by "lo"
+  DownloadSquare, UploadSquare, DownloadRound, UploadRound, Kilobytes, Loads, Kilo, Uploads,
+  MarkerCount
+};
+constexpr std::size_t FirstLoMarker = DownloadSquare;
 
-/// Which marker families a line may hold: every marker ends its colon with "User" or
-/// "Alias", or holds "load" or "kilo" in the remainder. A family not found cannot match.
-struct MarkerHints {
-  bool user = false;
-  bool alias = false;
-  bool load = false;
-  bool kilo = false;
+struct MarkerText {
+  std::string_view text;
+  std::size_t anchor;  // the offset of its ':' or of its "lo"
+  bool inWholeLine;    // looked for in the whole line, not only after the prefix
 };
 
-void findColonHints(std::string_view line, MarkerHints& hints) {
-  const char* const begin = line.data();
-  const char* const end = begin + line.size();
-  for (const char* p = begin; p != end && !(hints.user && hints.alias); ++p) {
-    p = static_cast<const char*>(std::memchr(p, ':', static_cast<std::size_t>(end - p)));
-    if (p == nullptr) return;
-    const std::string_view before(begin, static_cast<std::size_t>(p - begin));
-    hints.user = hints.user || before.ends_with("User");
-    hints.alias = hints.alias || before.ends_with("Alias");
+constexpr std::array<MarkerText, MarkerCount> Markers{{
+    {"  User: ", 6, true},    {"NewUser: ", 7, false},  {"User:", 4, false},
+    {" Alias:", 6, true},     {"Download [", 4, false}, {"Upload [", 2, false},
+    {"Download (", 4, false}, {"Upload (", 2, false},   {"kilobytes, ", 2, false},
+    {"loads ", 0, false},     {" kilo", 3, false},      {" Uploads ", 3, true},
+}};
+
+constexpr bool anchorsHold() {
+  for (std::size_t m = 0; m < MarkerCount; ++m) {
+    const std::string_view anchor = Markers[m].text.substr(Markers[m].anchor);
+    if (!anchor.starts_with(m < FirstLoMarker ? ":" : "lo")) return false;
+  }
+  return true;
+}
+static_assert(anchorsHold());
+
+/// Where each marker first occurs in the line, None where it does not.
+using MarkerPlaces = std::array<std::size_t, MarkerCount>;
+
+/// A set of markers, one bit for each.
+using MarkerSet = std::uint16_t;
+static_assert(MarkerCount <= 16);
+
+/// For each byte, the markers of the group from first to last that can have
+/// their anchor right after it: those whose byte before the anchor it is, and
+/// those that begin with their anchor. The last entry is for an anchor that
+/// begins the line.
+using MarkersAfter = std::array<MarkerSet, 257>;
+
+constexpr MarkersAfter markersAfter(std::size_t first, std::size_t last) {
+  MarkersAfter sets{};
+  for (std::size_t m = first; m < last; ++m) {
+    const MarkerText& marker = Markers[m];
+    for (std::size_t byte = 0; byte < sets.size(); ++byte) {
+      const bool fits = marker.anchor == 0 ||
+                        static_cast<unsigned char>(marker.text[marker.anchor - 1]) == byte;
+      if (fits) sets[byte] |= static_cast<MarkerSet>(1u << m);
+    }
+  }
+  return sets;
+}
+
+constexpr MarkersAfter ColonMarkers = markersAfter(0, FirstLoMarker);
+constexpr MarkersAfter LoMarkers = markersAfter(FirstLoMarker, MarkerCount);
+
+/// True when the marker stands in line with its anchor at position at; its
+/// last byte rules out most places before the whole marker is compared.
+bool standsAt(std::string_view line, std::size_t at, const MarkerText& marker) {
+  const std::string_view text = marker.text;
+  if (at < marker.anchor) return false;
+  const std::size_t start = at - marker.anchor;
+  if (!marker.inWholeLine && start < PrefixLength) return false;
+  return line.size() - start >= text.size() && line[start + text.size() - 1] == text.back() &&
+         std::memcmp(line.data() + start, text.data(), text.size()) == 0;
+}
+
+/// Notes the candidate markers that stand in line with their anchor at position at.
+void noteMarkers(std::string_view line, std::size_t at, MarkerSet candidates,
+                 MarkerPlaces& places) {
+  for (; candidates != 0; candidates &= static_cast<MarkerSet>(candidates - 1)) {
+    const auto m = static_cast<std::size_t>(std::countr_zero(candidates));
+    if (places[m] == None && standsAt(line, at, Markers[m])) places[m] = at - Markers[m].anchor;
   }
 }
 
-void findLoHints(std::string_view remainder, MarkerHints& hints) {
-  for (std::size_t at = remainder.find("lo");
-       at != std::string_view::npos && !(hints.load && hints.kilo);
-       at = remainder.find("lo", at + 1)) {
-    hints.load = hints.load || remainder.substr(at).starts_with("load");
-    hints.kilo = hints.kilo || (at >= 2 && remainder.substr(at - 2).starts_with("kilo"));
-  }
+MarkerPlaces findMarkers(std::string_view line) {
+  MarkerPlaces places;
+  places.fill(None);
+  forEachByteOf(line, ':', 'l', [&](std::size_t at) {
+    const bool colon = line[at] == ':';
+    if (!colon && (at + 1 == line.size() || line[at + 1] != 'o')) return;
+    // The byte before the anchor rules out most markers of its group at once.
+    const MarkersAfter& group = colon ? ColonMarkers : LoMarkers;
+    const MarkerSet candidates = group[at > 0 ? static_cast<unsigned char>(line[at - 1]) : 256];
+    if (candidates != 0) noteMarkers(line, at, candidates, places);
+  });
+  return places;
 }
 
-MarkerHints hintsOf(std::string_view line, std::string_view remainder) {
-  MarkerHints hints;
-  findColonHints(line, hints);
-  findLoHints(remainder, hints);
-  return hints;
+bool found(const MarkerPlaces& places, Marker marker) { return places[marker] != None; }
+
+/// A marker's place in the remainder, the part of the line after the prefix.
+std::size_t inRemainder(const MarkerPlaces& places, Marker marker) {
+  return found(places, marker) ? places[marker] - PrefixLength : None;
 }
 
-void scanUserLine(ScanState& state, std::string_view line, std::string_view remainder) {
-  if (!contains(line, "  User: ") && !contains(remainder, "NewUser: ")) return;
-  state.userName.assign(extractBetween(remainder, "User:", 1, " at "));
-  state.baud.assign(extractBetween(remainder, " at ", 0, " baud"));
+void scanUserLine(ScanState& state, std::string_view remainder, const MarkerPlaces& places) {
+  if (!found(places, TwoBlankUser) && !found(places, NewUser)) return;
+  const std::size_t at = findMarker(remainder, " at ");
+  // The byte after "User:" is passed over, whatever it is.
+  state.userName.assign(fieldBetween(remainder, inRemainder(places, UserColon), 6, at));
+  state.baud.assign(fieldBetween(remainder, at, 4, findMarker(remainder, " baud")));
 }
 
-void scanAliasLine(ScanState& state, std::string_view line, std::string_view remainder) {
+void scanAliasLine(ScanState& state, std::string_view remainder, const MarkerPlaces& places) {
+  const std::size_t markerLength = Markers[Alias].text.size();
   // A remainder shorter than the marker gives no alias at all.
-  if (remainder.size() < AliasMarker.size() || !contains(line, AliasMarker)) return;
-  const std::string_view alias = remainder.substr(AliasMarker.size());
+  if (remainder.size() < markerLength || !found(places, Alias)) return;
+  const std::string_view alias = remainder.substr(markerLength);
   if (alias.size() >= 3) state.userName.assign(alias);
 }
 
-void scanProtocolLine(ScanState& state, std::string_view remainder) {
-  if (contains(remainder, "Download [") || contains(remainder, "Upload [")) {
+void scanProtocolLine(ScanState& state, std::string_view remainder, const MarkerPlaces& places) {
+  if (found(places, DownloadSquare) || found(places, UploadSquare)) {
     state.protocol.assign(extractBetween(remainder, "[", 0, "]"));
   }
   // The parenthesis form comes last, so it wins on a line holding both forms.
-  if (contains(remainder, "Download (") || contains(remainder, "Upload (")) {
+  if (found(places, DownloadRound) || found(places, UploadRound)) {
     state.protocol.assign(extractBetween(remainder, "(", 0, ")"));
   }
 }
 
-bool scanTransferLine(ScanState& state, std::string_view line, std::string_view remainder) {
-  if (!contains(remainder, "kilobytes, ")) return false;
+bool scanTransferLine(ScanState& state, std::string_view remainder, const MarkerPlaces& places) {
+  if (!found(places, Kilobytes)) return false;
   state.cps.assign(extractBetween(remainder, ", ", 0, " cps"));
-  state.kilobytes.assign(extractBetween(remainder, "loads ", 0, " kilo"));
-  state.direction.assign(contains(line, " Uploads ") ? "Upld" : "Down");
+  state.kilobytes.assign(fieldBetween(remainder, inRemainder(places, Loads),
+                                      Markers[Loads].text.size(), inRemainder(places, Kilo)));
+  state.direction.assign(found(places, Uploads) ? "Upld" : "Down");
   return true;
 }
 
@@ -89,12 +156,12 @@ bool scanTransferLine(ScanState& state, std::string_view line, std::string_view 
 bool scanLogLine(ScanState& state, std::string_view line, bool useAlias) {
   const std::string_view remainder =
       line.size() > PrefixLength ? line.substr(PrefixLength) : std::string_view();
-  // Most lines hold no marker at all and cost no more than the two hint searches.
-  const MarkerHints hints = hintsOf(line, remainder);
-  if (hints.user) scanUserLine(state, line, remainder);
-  if (hints.alias && useAlias) scanAliasLine(state, line, remainder);
-  if (hints.load) scanProtocolLine(state, remainder);
-  return hints.kilo && scanTransferLine(state, line, remainder);
+  // Most lines hold no marker at all and cost no more than the one pass of findMarkers.
+  const MarkerPlaces places = findMarkers(line);
+  scanUserLine(state, remainder, places);
+  if (useAlias) scanAliasLine(state, remainder, places);
+  scanProtocolLine(state, remainder, places);
+  return scanTransferLine(state, remainder, places);
 }
 
 }  // namespace tavrik

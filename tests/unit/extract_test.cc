@@ -56,5 +56,17 @@ TEST(ExtractBetween, ViewsTheGivenText) {
   EXPECT_EQ(field.size(), 2u);
 }
 
+TEST(FindMarker, FindsWhatFindFinds) {
+  const std::string_view texts[] = {"", "a", "  at  at", "x at y baud", "   ", " kilo kilobytes",
+                                    "ab ab abc", "Upload [Xm]", "aaa"};
+  const std::string_view markers[] = {"", " ", "  ", " at ", " baud", "at", " kilo", "abc",
+                                      "[", "]", "aa", "aaaa", "   ", " x"};
+  for (std::string_view text : texts) {
+    for (std::string_view marker : markers) {
+      EXPECT_EQ(findMarker(text, marker), text.find(marker)) << text << " / " << marker;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tavrik

@@ -107,6 +107,21 @@ TEST(TransferFigures, DroppedTransferLeavesTheFiguresAlone) {
   EXPECT_EQ(figures.record.efficiencyText, " 115");
 }
 
+TEST(TransferFigures, EachTransferGetsTheEfficiencyOfItsOwnLineSpeed) {
+  const FigureCase transfers[] = {{"1650", "14400", 1650, 115, " 115"},
+                                  {"1650", "14400", 1650, 115, " 115"},
+                                  {"230", "2400", 230, 96, "  96"},
+                                  {"1650", "14400", 1650, 115, " 115"},
+                                  {"1650", "", 1650, 0, "   0"},
+                                  {"3300", "33600", 3300, 98, "  98"}};
+  TransferFigures figures;
+  for (const FigureCase& c : transfers) {
+    ASSERT_TRUE(computeTransferFigures(transferState(c.cps, c.baud), figures));
+    EXPECT_EQ(figures.efficiencyValue, c.efficiencyValue) << c.baud;
+    EXPECT_EQ(figures.record.efficiencyText, c.efficiencyText) << c.baud;
+  }
+}
+
 TEST(TransferFigures, LaterTransferReplacesEveryText) {
   TransferFigures figures;
   ASSERT_TRUE(computeTransferFigures(transferState("1650", "14400"), figures));

@@ -1,0 +1,51 @@
+// The rows of both reports and the console echo of one transfer.
+#include <benchmark/benchmark.h>
+
+#include "base/console.h"
+#include "report/echo.h"
+#include "report/layout.h"
+
+namespace tavrik {
+namespace {
+
+const TransferRecord Record{"JOHN DOE", "Zmodem", "14400", "350", "1650", "Down", " 115"};
+
+void BM_PlainRow(benchmark::State& state) {
+  Text row;
+  for (auto _ : state) {
+    row.clear();
+    appendPlainRow(row, Record);
+    benchmark::DoNotOptimize(row.data());
+  }
+}
+BENCHMARK(BM_PlainRow);
+
+void BM_AnsiRow(benchmark::State& state) {
+  Text row;
+  for (auto _ : state) {
+    row.clear();
+    appendAnsiRow(row, Record);
+    benchmark::DoNotOptimize(row.data());
+  }
+}
+BENCHMARK(BM_AnsiRow);
+
+/// Redirected standard output that takes every byte and keeps none.
+class DiscardingSystem : public PosixSystem {
+ public:
+  long write(int, const char*, std::size_t size) override { return static_cast<long>(size); }
+  bool isTerminal(int) override { return false; }
+  int openControllingTerminal() override { return -1; }
+};
+
+void BM_EchoTransfer(benchmark::State& state) {
+  DiscardingSystem system;
+  Console console(system);
+  for (auto _ : state) echoTransfer(console, Record);
+}
+BENCHMARK(BM_EchoTransfer);
+
+}  // namespace
+}  // namespace tavrik
+
+BENCHMARK_MAIN();
