@@ -2,45 +2,33 @@
 
 namespace tavrik {
 
-void AnsiReport::open(std::string_view path) {
-  channel_ = files_.nextFreeChannel();
-  files_.openForWriting(path, channel_);
-}
-
-void AnsiReport::writeHead() {
+void AnsiStyle::title(Text& out) {
   // Centred by the plain title: the sequences take no columns.
-  Text title = concat(AnsiClearScreen, centringPad(TitleText));
-  title += AnsiBrightYellow;
-  title += TitleMark;
-  title += AnsiBrightRed;
-  title += TitleAfterMark;
-  writeLine(title);
-  writeRule(TopRule);
-  writeLine(ansiLine(headingCells()));
-  writeRule(MiddleRule);
+  out += AnsiClearScreen;
+  out += centringPad(TitleText);
+  out += AnsiBrightYellow;
+  out += TitleMark;
+  out += AnsiBrightRed;
+  out += TitleAfterMark;
 }
 
-void AnsiReport::writeRow(const TransferRecord& record) {
-  row_.clear();
-  appendAnsiRow(row_, record);
-  writeLine(row_);
+void AnsiStyle::rule(Text& out, std::string_view rule) {
+  out += AnsiBlue;
+  out += rule;
 }
 
-void AnsiReport::writeTableEnd() { writeRule(BottomRule); }
+void AnsiStyle::heading(Text& out) { out += ansiLine(headingCells()); }
 
-void AnsiReport::writeBestSection(BestSectionKind kind, const TransferRecord& record) {
-  writeLine(concat(AnsiBrightYellow, centred(bestSectionHeading(kind))));
-  writeRule(TopRule);
-  writeRow(record);
-  writeRule(BottomRule);
+void AnsiStyle::row(Text& out, const TransferRecord& record) { appendAnsiRow(out, record); }
+
+void AnsiStyle::sectionHeading(Text& out, BestSectionKind kind) {
+  out += AnsiBrightYellow;
+  out += centred(bestSectionHeading(kind));
 }
 
-void AnsiReport::writeFooter() { writeLine(concat(AnsiReset, centred(FooterText))); }
-
-void AnsiReport::close() { files_.closeFile(channel_); }
-
-void AnsiReport::writeRule(std::string_view rule) { writeLine(concat(AnsiBlue, rule)); }
-
-void AnsiReport::writeLine(std::string_view line) { files_.writeLine(channel_, line); }
+void AnsiStyle::footer(Text& out) {
+  out += AnsiReset;
+  out += centred(FooterText);
+}
 
 }  // namespace tavrik

@@ -2,38 +2,20 @@
 // characters without control sequences.
 #pragma once
 
-#include <string_view>
-
-#include "base/line_files.h"
-#include "base/text.h"
-#include "report/layout.h"
-#include "scan/transfer_record.h"
+#include "report/table_report.h"
 
 namespace tavrik {
 
-class PlainReport {
- public:
-  explicit PlainReport(LineFiles& files) : files_(files) {}
-
-  /// Creates or empties the file at path under a new channel.
-  void open(std::string_view path);
-  /// The centred title, the top rule, the heading line and the middle rule.
-  void writeHead();
-  void writeRow(const TransferRecord& record);
-  /// The bottom rule that closes the main table.
-  void writeTableEnd();
-  /// The centred heading, then the record's row between a top and a bottom rule.
-  void writeBestSection(BestSectionKind kind, const TransferRecord& record);
-  /// The centred footer line.
-  void writeFooter();
-  void close();
-
- private:
-  void writeLine(std::string_view line);
-
-  LineFiles& files_;
-  int channel_ = 0;
-  Text row_;  // reused for every row
+/// The lines of the plain report.
+struct PlainStyle {
+  static void title(Text& out);
+  static void rule(Text& out, std::string_view rule);
+  static void heading(Text& out);
+  static void row(Text& out, const TransferRecord& record);
+  static void sectionHeading(Text& out, BestSectionKind kind);
+  static void footer(Text& out);
 };
+
+using PlainReport = TableReport<PlainStyle>;
 
 }  // namespace tavrik

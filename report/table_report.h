@@ -1,0 +1,67 @@
+// TableReport: a report file that holds the transfer table, its best sections
+// and its footer. The plain and the ANSI report differ only in how a Style
+// spells each line.
+#pragma once
+
+#include <string_view>
+
+#include "base/line_files.h"
+#include "base/text.h"
+#include "report/layout.h"
+#include "scan/transfer_record.h"
+
+namespace tavrik {
+
+/// A Style appends one whole line (without its line end) to a text:
+/// title, rule, heading, row, sectionHeading and footer.
+template <class Style>
+class TableReport {
+ public:
+  explicit TableReport(LineFiles& files) : files_(files) {}
+
+  /// Creates or empties the file at path under a new channel.
+  void open(std::string_view path) {
+    channel_ = files_.nextFreeChannel();
+    files_.openForWriting(path, channel_);
+  }
+  /// The title, the top rule, the heading line and the middle rule.
+  void writeHead() {
+    writeLine([](Text& out) { Style::title(out); });
+    writeRule(TopRule);
+    writeLine([](Text& out) { Style::heading(out); });
+    writeRule(MiddleRule);
+  }
+  void writeRow(const TransferRecord& record) {
+    writeLine([&record](Text& out) { Style::row(out, record); });
+  }
+  /// The bottom rule that closes the main table.
+  void writeTableEnd() { writeRule(BottomRule); }
+  /// The centred heading, then the record's row between a top and a bottom rule.
+  void writeBestSection(BestSectionKind kind, const TransferRecord& record) {
+    writeLine([kind](Text& out) { Style::sectionHeading(out, kind); });
+    writeRule(TopRule);
+    writeRow(record);
+    writeRule(BottomRule);
+  }
+  void writeFooter() {
+    writeLine([](Text& out) { Style::footer(out); });
+  }
+  void close() { files_.closeFile(channel_); }
+
+ private:
+  void writeRule(std::string_view rule) {
+    writeLine([rule](Text& out) { Style::rule(out, rule); });
+  }
+  template <class Compose>
+  void writeLine(Compose compose) {
+    line_.clear();
+    compose(line_);
+    files_.writeLine(channel_, line_);
+  }
+
+  LineFiles& files_;
+  int channel_ = 0;
+  Text line_;  // reused for every line
+};
+
+}  // namespace tavrik
