@@ -28,10 +28,6 @@ std::size_t findText(std::string_view text, std::string_view pattern) {
   return at == std::string_view::npos ? 0 : at + 1;
 }
 
-bool containsText(std::string_view text, std::string_view pattern) {
-  return findText(text, pattern) != 0;
-}
-
 std::string_view leftPart(std::string_view t, std::size_t n) { return t.substr(0, n); }
 
 std::string_view rightPart(std::string_view t, std::size_t n) {
@@ -47,14 +43,10 @@ Text blanks(std::size_t n) { return Text(n, ' '); }
 
 Text upperCase(std::string_view t) {
   Text upper(t);
-  upperCaseInPlace(upper);
-  return upper;
-}
-
-void upperCaseInPlace(Text& t) {
-  for (char& c : t) {
+  for (char& c : upper) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - ('a' - 'A'));
   }
+  return upper;
 }
 
 std::string_view trimTrailingBlanks(std::string_view t) {

@@ -20,8 +20,6 @@ bool textEquals(std::string_view a, std::string_view b);
 /// 1-based position of the first occurrence of pattern in text, or 0.
 /// An empty text holds nothing, not even the empty pattern.
 std::size_t findText(std::string_view text, std::string_view pattern);
-/// True when findText gives a position other than 0.
-bool containsText(std::string_view text, std::string_view pattern);
 /// The first n bytes of t (all of t when n reaches past its end).
 std::string_view leftPart(std::string_view t, std::size_t n);
 /// The last n bytes of t (all of t when n reaches past its end).
@@ -32,8 +30,6 @@ std::string_view middlePart(std::string_view t, std::size_t start, std::size_t c
 Text blanks(std::size_t n);
 /// t with a to z turned into A to Z; every other byte stays.
 Text upperCase(std::string_view t);
-/// Upper-cases the bytes a to z of t in place.
-void upperCaseInPlace(Text& t);
 /// t without the run of bytes 0x20 at its end.
 std::string_view trimTrailingBlanks(std::string_view t);
 /// Decimal text with a sign place in front: " 5", "-7".

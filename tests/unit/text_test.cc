@@ -24,7 +24,6 @@ TEST(TextTest, FindTextGivesTheFirstPositionOrZero) {
   };
   for (const FindCase& c : cases) {
     EXPECT_EQ(findText(c.text, c.pattern), c.position) << '"' << c.text << "\" / \"" << c.pattern << '"';
-    EXPECT_EQ(containsText(c.text, c.pattern), c.position != 0) << c.text << " / " << c.pattern;
   }
 }
 
@@ -80,9 +79,6 @@ TEST(TextTest, UpperCaseChangesOnlyTheSmallLetters) {
     const int expected = b >= 'a' && b <= 'z' ? b - 0x20 : b;
     EXPECT_EQ(static_cast<unsigned char>(upper[static_cast<std::size_t>(b)]), expected) << b;
   }
-  Text inPlace = "Zmodem \x84";
-  upperCaseInPlace(inPlace);
-  EXPECT_EQ(inPlace, "ZMODEM \x84");
 }
 
 TEST(TextTest, TrimTrailingBlanksRemovesOnlyTheFinalSpaces) {
