@@ -194,7 +194,7 @@ struct Console::Impl {
   }
 
   void checkSignals() {
-    if (interruptible) checkInterrupts(system);
+    if (interruptible) checkInterrupts();
   }
 
   int printRows(int fd) {

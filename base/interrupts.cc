@@ -6,9 +6,8 @@
 
 namespace tavrik {
 
-void checkInterrupts(System& system) {
-  int signal = system.takePendingSignal();
-  if (signal == 0) return;
+void actOnPendingSignal() {
+  int signal = pendingSignal.exchange(0, std::memory_order_relaxed);
   if (signal == SIGINT) throw BreakRequest{};
   throw TerminationRequest{signal};
 }

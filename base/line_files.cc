@@ -82,8 +82,6 @@ LineFiles::LineFiles(System& system) : system_(system) {}
 
 LineFiles::~LineFiles() { closeAllFilesQuietly(); }
 
-void LineFiles::checkSignals() { checkInterrupts(system_); }
-
 LineFile* LineFiles::fileAt(int channel) const {
   if (channel < 1 || channel > 255) return nullptr;
   return files_[static_cast<std::size_t>(channel)].get();
@@ -97,7 +95,7 @@ int LineFiles::nextFreeChannel(const Where& where) const {
 }
 
 std::string LineFiles::prepareOpen(std::string_view name, int channel, const Where& where) {
-  checkSignals();
+  checkInterrupts();
   if (channel < 1 || channel > 255 || name.empty()) fail(ErrorCode::BadFileNameOrNumber, where);
   if (fileAt(channel) != nullptr) fail(ErrorCode::FileAlreadyOpen, where);
   return completeName(system_, upperCase(name), where);
@@ -161,7 +159,7 @@ void LineFiles::openForWriting(std::string_view name, int channel, const Where& 
 }
 
 LineFile& LineFiles::fileFor(int channel, const Where& where) {
-  checkSignals();
+  checkInterrupts();
   LineFile* file = fileAt(channel);
   if (file == nullptr) fail(ErrorCode::BadFileNameOrNumber, where);
   return *file;
@@ -171,13 +169,13 @@ bool LineFiles::refill(LineFile& file, const Where& where) {
   file.position = 0;
   file.filled = 0;
   for (;;) {
+    checkInterrupts();  // at every block, so that a line that never ends cannot hold a signal off
     long n = system_.read(file.fd, file.block.get(), ReadBlock);
     if (n >= 0) {
       file.filled = static_cast<std::size_t>(n);
       return n > 0;
     }
     if (n != -EINTR) fail(codeForTransfer(static_cast<int>(-n)), where);
-    checkSignals();
   }
 }
 
@@ -322,7 +320,7 @@ void LineFiles::abandon(int channel, int error, const Where& where) {
 }
 
 void LineFiles::closeFile(int channel, const Where& where) {
-  checkSignals();
+  checkInterrupts();
   LineFile* file = fileAt(channel);
   if (file == nullptr) return;
   if (file->writing) flush(channel, *file, where);

@@ -46,7 +46,6 @@ class LineFiles {
  private:
   LineFile* fileAt(int channel) const;
   LineFile& fileFor(int channel, const Where& where);
-  void checkSignals();
   std::string prepareOpen(std::string_view name, int channel, const Where& where);
   /// True when an open file is the file at path (by name or by identity).
   bool clashes(const std::string& path, const FileInfo* info, bool withReaders) const;

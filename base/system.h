@@ -60,14 +60,13 @@ class System {
   virtual std::int64_t monotonicMilliseconds() = 0;
   /// Sleeps until the time is up or a signal arrives.
   virtual void sleepMilliseconds(int milliseconds) = 0;
-  /// The first of SIGINT, SIGTERM, SIGHUP that arrived and was not yet taken, or 0.
-  virtual int takePendingSignal() = 0;
 };
 
 /// The real host.
 class PosixSystem : public System {
  public:
-  /// Starts watching SIGINT, SIGTERM and SIGHUP, and ignores SIGPIPE.
+  /// Starts watching SIGINT, SIGTERM and SIGHUP (they set pendingSignal of
+  /// base/interrupts.h), and ignores SIGPIPE.
   static void installSignalHandlers();
   /// Opens /dev/null on any of descriptors 0 to 2 that is closed, so that no
   /// file of the run can take the place of standard output.
@@ -94,7 +93,6 @@ class PosixSystem : public System {
   void discardKeysAndAwaitOne(int fd) override;
   std::int64_t monotonicMilliseconds() override;
   void sleepMilliseconds(int milliseconds) override;
-  int takePendingSignal() override;
 };
 
 }  // namespace tavrik

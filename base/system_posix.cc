@@ -14,16 +14,13 @@
 #include <csignal>
 #include <vector>
 
+#include "base/interrupts.h"
 #include "base/system.h"
 
 namespace tavrik {
 namespace {
 
-volatile std::sig_atomic_t pendingSignal = 0;
-
-extern "C" void noteSignal(int signal) {
-  if (pendingSignal == 0) pendingSignal = signal;
-}
+extern "C" void handleSignal(int signal) { noteSignal(signal); }
 
 int negatedErrno(int result) { return result < 0 ? -errno : result; }
 
@@ -61,7 +58,7 @@ class RawMode {
 
 void PosixSystem::installSignalHandlers() {
   struct sigaction action {};
-  action.sa_handler = noteSignal;
+  action.sa_handler = handleSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;  // no SA_RESTART: a blocked read or wait returns to the flow
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
@@ -180,12 +177,6 @@ std::int64_t PosixSystem::monotonicMilliseconds() {
 void PosixSystem::sleepMilliseconds(int milliseconds) {
   struct timespec span {milliseconds / 1000, (milliseconds % 1000) * 1000000L};
   ::nanosleep(&span, nullptr);
-}
-
-int PosixSystem::takePendingSignal() {
-  int signal = pendingSignal;
-  if (signal != 0) pendingSignal = 0;
-  return signal;
 }
 
 }  // namespace tavrik

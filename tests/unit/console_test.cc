@@ -5,6 +5,7 @@
 
 #include <csignal>
 
+#include "base/interrupts.h"
 #include "tests/unit/fake_system.h"
 
 namespace tavrik {
@@ -74,13 +75,15 @@ TEST(RedirectedConsole, WaitWithoutKeyboardLastsFiftyFiveTicks) {
 TEST(RedirectedConsole, BreakKeyStopsTheNextStepUnlessTheRunIsEnding) {
   FakeSystem system;
   Console console(system);
-  system.pendingSignal = SIGINT;
+  pendingSignal = SIGINT;
   EXPECT_THROW(console.writeText("x"), BreakRequest);
+  EXPECT_EQ(pendingSignal, 0) << "the signal is taken when it is acted on";
   console.ignoreInterrupts();
-  system.pendingSignal = SIGINT;
+  pendingSignal = SIGINT;
   console.writeText("y");
   console.finish();
   EXPECT_EQ(system.standardOutput, "y");
+  pendingSignal = 0;
 }
 
 TEST(TerminalConsole, GlyphsColoursPrintAreaAndReset) {

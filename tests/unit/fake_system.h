@@ -19,7 +19,6 @@ class FakeSystem : public PosixSystem {
   std::function<int(int fd, std::size_t size)> writeFault;
   /// When set, consulted before each open: a negated errno value fails it.
   std::function<int(const std::string& path)> openFault;
-  int pendingSignal = 0;
   std::int64_t clock = 0;
 
   int openForReading(const std::string& path) override {
@@ -48,11 +47,6 @@ class FakeSystem : public PosixSystem {
   void discardKeysAndAwaitOne(int) override {}
   std::int64_t monotonicMilliseconds() override { return clock; }
   void sleepMilliseconds(int milliseconds) override { clock += milliseconds; }
-  int takePendingSignal() override {
-    int s = pendingSignal;
-    pendingSignal = 0;
-    return s;
-  }
 };
 
 }  // namespace tavrik::testing

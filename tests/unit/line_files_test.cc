@@ -12,6 +12,7 @@
 #include <sstream>
 #include <vector>
 
+#include "base/interrupts.h"
 #include "tests/unit/fake_system.h"
 
 namespace tavrik {
@@ -285,9 +286,9 @@ TEST_F(LineFilesTest, BreakKeyStopsAtTheNextFileStep) {
   LineFiles files(system_);
   files.openForReading("IN.TXT", 1, true);
   EXPECT_EQ(files.readLine(1), "a");
-  system_.pendingSignal = SIGINT;
+  pendingSignal = SIGINT;
   EXPECT_THROW(files.atEnd(1), BreakRequest);
-  system_.pendingSignal = SIGTERM;
+  pendingSignal = SIGTERM;
   EXPECT_THROW(files.readLine(1), TerminationRequest);
 }
 

@@ -53,7 +53,6 @@ class MemorySystem : public System {
   void discardKeysAndAwaitOne(int) override {}
   std::int64_t monotonicMilliseconds() override { return clock_; }
   void sleepMilliseconds(int milliseconds) override { clock_ += milliseconds; }
-  int takePendingSignal() override { return 0; }
 
  private:
   struct Node {
