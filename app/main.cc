@@ -1,13 +1,13 @@
 // tavrik: reads a dial-up host's log and reports its file transfers.
 #include "app/program.h"
 #include "base/command_line.h"
-#include "base/system.h"
+#include "base/host_system.h"
 
 int main(int argc, char** argv) {
-  tavrik::PosixSystem::openStandardDescriptors();
-  tavrik::PosixSystem::installSignalHandlers();
-  tavrik::PosixSystem system;
+  tavrik::HostSystem::openStandardDescriptors();
+  tavrik::HostSystem::installSignalHandlers();
+  tavrik::HostSystem system;
   tavrik::RunOutcome outcome = tavrik::runProgram(system, tavrik::commandLineText(argc, argv));
-  if (outcome.signal != 0) tavrik::PosixSystem::endBySignal(outcome.signal);
+  if (outcome.signal != 0) tavrik::HostSystem::endBySignal(outcome.signal);
   return outcome.exitCode;
 }

@@ -263,7 +263,10 @@ void Console::playTone(int frequency, int ticks, const Where& where) {
   if (frequency < 37 || frequency > 32767 || ticks < 0 || ticks > 65535) {
     fail(ErrorCode::IllegalFunctionCall, where);
   }
-  if (ticks > 0) impl_->toScreen("\a");  // the terminal's bell; it never blocks the run
+  if (ticks == 0) return;
+  int milliseconds = static_cast<int>(ticks * 1000L * 10 / 182);
+  // Without a tone of the host's own, the terminal's bell, which never blocks the run.
+  if (!impl_->system.soundTone(frequency, milliseconds)) impl_->toScreen("\a");
 }
 
 void Console::waitSecondsOrKey(int seconds, const Where&) {

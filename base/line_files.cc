@@ -44,6 +44,7 @@ ErrorCode codeForOpenToRead(int error, bool directoryExists) {
     case ENOENT: return directoryExists ? ErrorCode::FileNotFound : ErrorCode::PathNotFound;
     case ENOTDIR: return ErrorCode::PathNotFound;
     case EMFILE: case ENFILE: return ErrorCode::TooManyFiles;
+    case EBUSY: return ErrorCode::PermissionDenied;  // another program's sharing mode or lock
     case EACCES: case EPERM: case EISDIR: return ErrorCode::PathFileAccessError;
     case EIO: return ErrorCode::DeviceIoError;
     case ENAMETOOLONG: case ELOOP: return ErrorCode::BadFileName;
@@ -54,8 +55,8 @@ ErrorCode codeForOpenToRead(int error, bool directoryExists) {
 ErrorCode codeForOpenToWrite(int error) {
   switch (error) {
     case ENOENT: case ENOTDIR: return ErrorCode::PathNotFound;
-    case EMFILE: case ENFILE: case ENOSPC: case EDQUOT: return ErrorCode::TooManyFiles;
-    case EROFS: case ETXTBSY: return ErrorCode::PermissionDenied;
+    case EMFILE: case ENFILE: case ENOSPC: case QuotaExceeded: return ErrorCode::TooManyFiles;
+    case EROFS: case ETXTBSY: case EBUSY: return ErrorCode::PermissionDenied;
     case EIO: return ErrorCode::DeviceIoError;
     case ENAMETOOLONG: case ELOOP: return ErrorCode::BadFileName;
     default: return ErrorCode::PathFileAccessError;
@@ -64,8 +65,8 @@ ErrorCode codeForOpenToWrite(int error) {
 
 ErrorCode codeForTransfer(int error) {
   switch (error) {
-    case ENOSPC: case EDQUOT: case EFBIG: return ErrorCode::DiskFull;
-    case EROFS: return ErrorCode::PermissionDenied;
+    case ENOSPC: case QuotaExceeded: case EFBIG: return ErrorCode::DiskFull;
+    case EROFS: case EBUSY: return ErrorCode::PermissionDenied;
     case EACCES: case EPERM: case EISDIR: case EBADF: return ErrorCode::PathFileAccessError;
     default: return ErrorCode::DeviceIoError;
   }

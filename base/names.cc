@@ -14,20 +14,24 @@ bool isSeparator(char c) { return c == '\\' || c == '/'; }
 /// An upper-cased name cut at its separators: one part more than there are
 /// separators, so an empty last part means the name ends in a separator.
 struct NameParts {
+  char drive = 0;
+  std::string root;  // the host path of the drive's root
   bool fromRoot = false;
   std::vector<std::string_view> parts;
 };
 
-/// Takes off the drive ("C:" only) and cuts the rest into parts. "C:" alone
+/// Takes off the drive ("C:", or the current drive when there is none; code
+/// 68 when there is no such drive) and cuts the rest into parts. "C:" alone
 /// and a name beginning with a separator start at the root; anything else,
-/// "C:X" included, starts at the working directory.
-NameParts splitName(std::string_view name, const Where& where) {
+/// "C:X" included, starts at the working directory when the drive is the
+/// current one, else at the drive's root.
+NameParts splitName(System& system, std::string_view name, const Where& where) {
   bool hasDrive = name.size() >= 2 && name[1] == ':' && name[0] >= 'A' && name[0] <= 'Z';
-  if (hasDrive) {
-    if (name[0] != 'C') fail(ErrorCode::DeviceUnavailable, where);
-    name.remove_prefix(2);
-  }
   NameParts result;
+  result.drive = hasDrive ? name[0] : system.currentDrive();
+  result.root = system.driveRoot(result.drive);
+  if (result.root.empty()) fail(ErrorCode::DeviceUnavailable, where);
+  if (hasDrive) name.remove_prefix(2);
   result.fromRoot = (hasDrive && name.empty()) || (!name.empty() && isSeparator(name[0]));
   std::size_t start = 0;
   for (std::size_t i = 0; i <= name.size(); ++i) {
@@ -74,14 +78,14 @@ std::string matchEntry(System& system, const std::string& directory, std::string
   return best != nullptr ? *best : std::string(part);
 }
 
-/// Walks path through one part: "." stays, ".." goes up, any other part goes
-/// down into its matching entry.
-void stepInto(System& system, std::string& path, std::string_view part, const Where& where) {
+/// Walks path through one part: "." stays, ".." goes up but never above
+/// root, any other part goes down into its matching entry.
+void stepInto(System& system, std::string& path, std::string_view root, std::string_view part,
+              const Where& where) {
   if (part.empty() || part == ".") return;
   if (part == "..") {
-    if (path == "/") fail(ErrorCode::BadFileName, where);
-    std::size_t slash = path.rfind('/');
-    path.resize(slash == 0 ? 1 : slash);
+    if (path.size() <= root.size()) fail(ErrorCode::BadFileName, where);
+    path.resize(std::max(path.rfind('/'), root.size()));
     return;
   }
   path = joinPath(path, matchEntry(system, path, part));
@@ -89,9 +93,10 @@ void stepInto(System& system, std::string& path, std::string_view part, const Wh
 
 /// The host path that the first count parts of name lead to.
 std::string walkParts(System& system, const NameParts& name, std::size_t count,
-                             const Where& where) {
-  std::string path = name.fromRoot ? "/" : system.workingDirectory();
-  for (std::size_t i = 0; i < count; ++i) stepInto(system, path, name.parts[i], where);
+                      const Where& where) {
+  bool fromWorkingDirectory = !name.fromRoot && name.drive == system.currentDrive();
+  std::string path = fromWorkingDirectory ? system.workingDirectory() : name.root;
+  for (std::size_t i = 0; i < count; ++i) stepInto(system, path, name.root, name.parts[i], where);
   return path;
 }
 
@@ -145,7 +150,7 @@ Text firstRegularMatch(System& system, const std::string& directory, std::string
 
 std::string completeName(System& system, std::string_view name, const Where& where) {
   std::string upper = upperCase(name);
-  NameParts parts = splitName(upper, where);
+  NameParts parts = splitName(system, upper, where);
   for (std::string_view part : parts.parts) checkPart(system, part, false, where);
   std::string path = walkParts(system, parts, parts.parts.size(), where);
   checkPathLength(system, path, where);
@@ -154,7 +159,7 @@ std::string completeName(System& system, std::string_view name, const Where& whe
 
 Text findFile(System& system, std::string_view name, const Where& where) {
   std::string upper = upperCase(name);
-  NameParts parts = splitName(upper, where);
+  NameParts parts = splitName(system, upper, where);
   std::size_t directoryParts = parts.parts.size() - 1;
   for (std::size_t i = 0; i < directoryParts; ++i) checkPart(system, parts.parts[i], false, where);
   std::string_view pattern = parts.parts.back();

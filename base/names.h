@@ -12,12 +12,14 @@
 
 namespace tavrik {
 
-/// Completes name into a host path: "C:" is the root, a name that does not
-/// begin with "\" or "/" is taken from the working directory, "." and ".."
+/// Completes name into a host path: a drive letter stands for the host's root
+/// of that drive, a name that does not begin with "\" or "/" is taken from
+/// the working directory (of the current drive), "." and ".."
 /// are resolved, and each part is matched to the directory's entries
 /// ignoring the case of a to z (an entry equal byte for byte wins, otherwise
 /// the smallest in byte order; a part that matches nothing stays upper-cased).
-/// The name rules give code 64, another drive code 68, "*" and "?" code 64.
+/// The name rules give code 64, a drive the host lacks code 68, "*" and "?"
+/// code 64.
 /// An empty name is the caller's to refuse.
 std::string completeName(System& system, std::string_view name, const Where& where);
 

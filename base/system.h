@@ -3,12 +3,21 @@
 // open be refused or a write find the disk full.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace tavrik {
+
+/// The error number of an exceeded disk quota; -1, which no call returns, on
+/// a host without quotas.
+#ifdef EDQUOT
+inline constexpr int QuotaExceeded = EDQUOT;
+#else
+inline constexpr int QuotaExceeded = -1;
+#endif
 
 /// What stat tells of a file.
 struct FileInfo {
@@ -40,6 +49,11 @@ class System {
   /// The names in a directory, "." and ".." left out.
   virtual int listDirectory(const std::string& path, std::vector<std::string>* names) = 0;
   virtual std::string workingDirectory() = 0;
+  /// The drive letter (A to Z) of the working directory.
+  virtual char currentDrive() = 0;
+  /// The host path of the root of drive (A to Z), ending in "/"; empty when
+  /// there is no such drive.
+  virtual std::string driveRoot(char drive) = 0;
   /// The longest name part and the longest path that the host takes.
   virtual std::size_t nameMax() = 0;
   virtual std::size_t pathMax() = 0;
@@ -60,6 +74,11 @@ class System {
   virtual std::int64_t monotonicMilliseconds() = 0;
   /// Sleeps until the time is up or a signal arrives.
   virtual void sleepMilliseconds(int milliseconds) = 0;
+
+  // Sound.
+  /// Starts the host's own tone; false when it has none and the terminal's
+  /// bell stands in.
+  virtual bool soundTone(int /*frequency*/, int /*milliseconds*/) { return false; }
 };
 
 /// The real host.
@@ -84,6 +103,9 @@ class PosixSystem : public System {
   int statPath(const std::string& path, FileInfo* info) override;
   int listDirectory(const std::string& path, std::vector<std::string>* names) override;
   std::string workingDirectory() override;
+  /// The one drive, "C:", is the root of the file system.
+  char currentDrive() override;
+  std::string driveRoot(char drive) override;
   std::size_t nameMax() override;
   std::size_t pathMax() override;
   bool isTerminal(int fd) override;

@@ -138,6 +138,10 @@ std::string PosixSystem::workingDirectory() {
   return buffer.data();
 }
 
+char PosixSystem::currentDrive() { return 'C'; }
+
+std::string PosixSystem::driveRoot(char drive) { return drive == 'C' ? "/" : ""; }
+
 std::size_t PosixSystem::nameMax() { return NAME_MAX; }
 
 std::size_t PosixSystem::pathMax() { return PATH_MAX - 1; }

@@ -6,11 +6,11 @@
 #include <functional>
 #include <string>
 
-#include "base/system.h"
+#include "base/host_system.h"
 
 namespace tavrik::testing {
 
-class FakeSystem : public PosixSystem {
+class FakeSystem : public HostSystem {
  public:
   /// Everything the console wrote to standard output.
   std::string standardOutput;
@@ -23,11 +23,11 @@ class FakeSystem : public PosixSystem {
 
   int openForReading(const std::string& path) override {
     if (openFault) if (int e = openFault(path)) return e;
-    return PosixSystem::openForReading(path);
+    return HostSystem::openForReading(path);
   }
   int openForWriting(const std::string& path) override {
     if (openFault) if (int e = openFault(path)) return e;
-    return PosixSystem::openForWriting(path);
+    return HostSystem::openForWriting(path);
   }
   long write(int fd, const char* data, std::size_t size) override {
     if (fd == 1) {
@@ -35,7 +35,7 @@ class FakeSystem : public PosixSystem {
       return static_cast<long>(size);
     }
     if (writeFault) if (int e = writeFault(fd, size)) return e;
-    return PosixSystem::write(fd, data, size);
+    return HostSystem::write(fd, data, size);
   }
   bool isTerminal(int) override { return false; }
   int openControllingTerminal() override { return -ENXIO; }

@@ -44,6 +44,8 @@ class MemorySystem : public System {
   int statPath(const std::string& path, FileInfo* info) override;
   int listDirectory(const std::string& path, std::vector<std::string>* names) override;
   std::string workingDirectory() override { return workingDirectory_; }
+  char currentDrive() override { return 'C'; }
+  std::string driveRoot(char drive) override { return drive == 'C' ? "/" : ""; }
   std::size_t nameMax() override { return 255; }
   std::size_t pathMax() override { return 4095; }
   bool isTerminal(int fd) override { return fd == 1 && standardOutputIsTerminal; }

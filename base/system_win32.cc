@@ -1,0 +1,344 @@
+// The Windows host: Win32 files, console, clock and console control events.
+#include "base/system_win32.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <csignal>
+
+#include "base/interrupts.h"
+
+namespace tavrik {
+namespace {
+
+/// Set by the control handler so that a wait ends as soon as a break comes.
+HANDLE breakEvent = nullptr;
+
+/// The console modes found at the start, put back at the end.
+struct SavedConsole {
+  HANDLE output = INVALID_HANDLE_VALUE;
+  DWORD mode = 0;
+  UINT codePage = 0;
+  bool changed = false;
+} savedConsole;
+
+BOOL WINAPI handleControlEvent(DWORD event) {
+  noteSignal(event == CTRL_C_EVENT ? SIGINT : SIGTERM);
+  if (breakEvent != nullptr) SetEvent(breakEvent);
+  // The process ends when the handler returns from these: give the flow time to close the files.
+  if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT) {
+    Sleep(4000);
+  }
+  return TRUE;
+}
+
+/// The error number that a Win32 error code stands for.
+int errorNumber(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND: return ENOENT;
+    case ERROR_PATH_NOT_FOUND: case ERROR_INVALID_DRIVE: case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME: case ERROR_DIRECTORY: return ENOTDIR;
+    case ERROR_ACCESS_DENIED: return EACCES;
+    case ERROR_SHARING_VIOLATION: case ERROR_LOCK_VIOLATION: return EBUSY;
+    case ERROR_WRITE_PROTECT: return EROFS;
+    case ERROR_TOO_MANY_OPEN_FILES: return EMFILE;
+    case ERROR_DISK_FULL: case ERROR_HANDLE_DISK_FULL: return ENOSPC;
+    case ERROR_FILENAME_EXCED_RANGE: case ERROR_INVALID_NAME: return ENAMETOOLONG;
+    case ERROR_BROKEN_PIPE: case ERROR_NO_DATA: return EPIPE;
+    case ERROR_INVALID_HANDLE: return EBADF;
+    default: return EIO;
+  }
+}
+
+int lastError() { return -errorNumber(GetLastError()); }
+
+bool isConsole(HANDLE handle) {
+  DWORD mode = 0;
+  return handle != INVALID_HANDLE_VALUE && handle != nullptr && GetConsoleMode(handle, &mode);
+}
+
+/// Console output in UTF-8 with virtual-terminal sequences, as a POSIX terminal takes it.
+void readyConsoleOutput() {
+  HANDLE output = CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  DWORD mode = 0;
+  if (output == INVALID_HANDLE_VALUE) return;
+  if (!GetConsoleMode(output, &mode)) {
+    CloseHandle(output);
+    return;
+  }
+  savedConsole = {output, mode, GetConsoleOutputCP(), true};
+  SetConsoleMode(output, mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING |
+                             DISABLE_NEWLINE_AUTO_RETURN);
+  SetConsoleOutputCP(CP_UTF8);
+}
+
+void restoreConsole() {
+  if (!savedConsole.changed) return;
+  savedConsole.changed = false;
+  SetConsoleMode(savedConsole.output, savedConsole.mode);
+  SetConsoleOutputCP(savedConsole.codePage);
+  CloseHandle(savedConsole.output);
+}
+
+std::uint64_t combine(DWORD high, DWORD low) {
+  return (static_cast<std::uint64_t>(high) << 32) | low;
+}
+
+int describe(HANDLE handle, FileInfo* info) {
+  BY_HANDLE_FILE_INFORMATION data{};
+  if (GetFileType(handle) != FILE_TYPE_DISK) {
+    *info = FileInfo{};
+    return 0;
+  }
+  if (!GetFileInformationByHandle(handle, &data)) return lastError();
+  info->device = data.dwVolumeSerialNumber;
+  info->inode = combine(data.nFileIndexHigh, data.nFileIndexLow);
+  info->directory = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  info->regular = !info->directory && (data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) == 0;
+  return 0;
+}
+
+/// Others may read and write every file the run has open.
+constexpr DWORD SharedAccess = FILE_SHARE_READ | FILE_SHARE_WRITE;
+
+/// True when a key-down event waits in the console input; other events are dropped.
+bool keyWaiting(HANDLE input) {
+  INPUT_RECORD record{};
+  DWORD count = 0;
+  while (PeekConsoleInputA(input, &record, 1, &count) && count == 1) {
+    if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown) return true;
+    ReadConsoleInputA(input, &record, 1, &count);
+  }
+  return false;
+}
+
+}  // namespace
+
+Win32System::Win32System() {
+  for (DWORD which : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
+    handles_.push_back(GetStdHandle(which));
+  }
+  readyConsoleOutput();
+}
+
+Win32System::~Win32System() {
+  for (std::size_t fd = 3; fd < handles_.size(); ++fd) {
+    if (handles_[fd] != nullptr) CloseHandle(handles_[fd]);
+  }
+  restoreConsole();
+}
+
+void Win32System::installSignalHandlers() {
+  breakEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  SetConsoleCtrlHandler(handleControlEvent, TRUE);
+  // Failures of a drive come back as error codes, never as a question on the screen.
+  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+}
+
+void Win32System::openStandardDescriptors() {
+  for (DWORD which : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
+    HANDLE handle = GetStdHandle(which);
+    if (handle != nullptr && handle != INVALID_HANDLE_VALUE) continue;
+    HANDLE null = CreateFileA("NUL", GENERIC_READ | GENERIC_WRITE, SharedAccess, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    if (null != INVALID_HANDLE_VALUE) SetStdHandle(which, null);
+  }
+}
+
+void Win32System::endBySignal(int) {
+  restoreConsole();
+  ExitProcess(static_cast<UINT>(STATUS_CONTROL_C_EXIT));
+}
+
+void* Win32System::handle(int fd) const {
+  if (fd < 0 || static_cast<std::size_t>(fd) >= handles_.size()) return nullptr;
+  return handles_[static_cast<std::size_t>(fd)];
+}
+
+int Win32System::adopt(void* opened) {
+  if (opened == INVALID_HANDLE_VALUE) return lastError();
+  auto free = std::find(handles_.begin() + 3, handles_.end(), nullptr);
+  if (free != handles_.end()) {
+    *free = opened;
+    return static_cast<int>(free - handles_.begin());
+  }
+  handles_.push_back(opened);
+  return static_cast<int>(handles_.size() - 1);
+}
+
+int Win32System::openForReading(const std::string& path) {
+  return adopt(CreateFileA(path.c_str(), GENERIC_READ, SharedAccess, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+int Win32System::openForWriting(const std::string& path) {
+  return adopt(CreateFileA(path.c_str(), GENERIC_WRITE, SharedAccess, nullptr, OPEN_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+long Win32System::read(int fd, char* data, std::size_t size) {
+  HANDLE file = handle(fd);
+  if (file == nullptr) return -EBADF;
+  DWORD got = 0;
+  DWORD asked = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
+  if (ReadFile(file, data, asked, &got, nullptr)) return static_cast<long>(got);
+  DWORD error = GetLastError();
+  return error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF ? 0 : -errorNumber(error);
+}
+
+long Win32System::write(int fd, const char* data, std::size_t size) {
+  HANDLE file = handle(fd);
+  if (file == nullptr) return -EBADF;
+  DWORD put = 0;
+  DWORD asked = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
+  if (!WriteFile(file, data, asked, &put, nullptr)) return lastError();
+  return static_cast<long>(put);
+}
+
+int Win32System::truncate(int fd) {
+  HANDLE file = handle(fd);
+  if (file == nullptr) return -EBADF;
+  LARGE_INTEGER zero{}, position{};
+  if (!SetFilePointerEx(file, zero, &position, FILE_CURRENT)) return lastError();
+  if (!SetFilePointerEx(file, zero, nullptr, FILE_BEGIN) || !SetEndOfFile(file)) return lastError();
+  return SetFilePointerEx(file, position, nullptr, FILE_BEGIN) ? 0 : lastError();
+}
+
+int Win32System::close(int fd) {
+  HANDLE file = handle(fd);
+  if (file == nullptr) return -EBADF;
+  handles_[static_cast<std::size_t>(fd)] = nullptr;
+  return CloseHandle(file) ? 0 : lastError();
+}
+
+int Win32System::statDescriptor(int fd, FileInfo* info) {
+  HANDLE file = handle(fd);
+  if (file == nullptr || file == INVALID_HANDLE_VALUE) return -EBADF;
+  return describe(file, info);
+}
+
+int Win32System::statPath(const std::string& path, FileInfo* info) {
+  // No access asked: only the identity and attributes are read.
+  HANDLE file = CreateFileA(path.c_str(), 0, SharedAccess | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return lastError();
+  int result = describe(file, info);
+  CloseHandle(file);
+  return result;
+}
+
+int Win32System::listDirectory(const std::string& path, std::vector<std::string>* names) {
+  std::string pattern = path;
+  if (pattern.empty() || pattern.back() != '/') pattern += '/';
+  pattern += '*';
+  WIN32_FIND_DATAA entry{};
+  HANDLE search = FindFirstFileA(pattern.c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return lastError();
+  names->clear();
+  do {
+    std::string name = entry.cFileName;
+    bool hidden = (entry.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0;
+    if (name != "." && name != ".." && !hidden) names->push_back(std::move(name));
+  } while (FindNextFileA(search, &entry));
+  FindClose(search);
+  return 0;
+}
+
+std::string Win32System::workingDirectory() {
+  DWORD size = GetCurrentDirectoryA(0, nullptr);
+  std::string path(size, '\0');
+  DWORD length = GetCurrentDirectoryA(size, path.data());
+  if (length == 0 || length >= size) return driveRoot(currentDrive());
+  path.resize(length);
+  std::replace(path.begin(), path.end(), '\\', '/');
+  if (path.size() > 3 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+char Win32System::currentDrive() {
+  char path[MAX_PATH + 1] = {};
+  DWORD length = GetCurrentDirectoryA(sizeof path, path);
+  bool drive = length >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]));
+  return drive ? static_cast<char>(std::toupper(static_cast<unsigned char>(path[0]))) : 'C';
+}
+
+std::string Win32System::driveRoot(char drive) {
+  if (drive < 'A' || drive > 'Z') return {};
+  if ((GetLogicalDrives() & (1u << (drive - 'A'))) == 0) return {};
+  return std::string(1, drive) + ":/";
+}
+
+std::size_t Win32System::nameMax() { return 255; }
+
+std::size_t Win32System::pathMax() { return MAX_PATH - 1; }
+
+bool Win32System::isTerminal(int fd) { return isConsole(handle(fd)); }
+
+int Win32System::openControllingTerminal() {
+  HANDLE console = CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, SharedAccess, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+  if (console != INVALID_HANDLE_VALUE && !isConsole(console)) {
+    CloseHandle(console);
+    return -ENXIO;
+  }
+  return console == INVALID_HANDLE_VALUE ? -ENXIO : adopt(console);
+}
+
+int Win32System::terminalRows(int fd) {
+  CONSOLE_SCREEN_BUFFER_INFO screen{};
+  if (!GetConsoleScreenBufferInfo(handle(fd), &screen)) return 0;
+  return screen.srWindow.Bottom - screen.srWindow.Top + 1;
+}
+
+bool Win32System::waitForKey(int fd, int milliseconds) {
+  HANDLE input = handle(fd);
+  std::int64_t deadline = monotonicMilliseconds() + milliseconds;
+  HANDLE watched[2] = {input, breakEvent};
+  DWORD count = breakEvent != nullptr ? 2 : 1;
+  while (!keyWaiting(input)) {
+    std::int64_t left = deadline - monotonicMilliseconds();
+    if (left <= 0 || pendingSignal.load() != 0) return false;
+    DWORD woke = WaitForMultipleObjects(count, watched, FALSE, static_cast<DWORD>(left));
+    if (woke != WAIT_OBJECT_0) return false;
+  }
+  return true;
+}
+
+void Win32System::discardKeysAndAwaitOne(int fd) {
+  HANDLE input = handle(fd);
+  FlushConsoleInputBuffer(input);
+  HANDLE watched[2] = {input, breakEvent};
+  DWORD count = breakEvent != nullptr ? 2 : 1;
+  while (pendingSignal.load() == 0) {
+    if (keyWaiting(input)) {
+      INPUT_RECORD record{};
+      DWORD got = 0;
+      ReadConsoleInputA(input, &record, 1, &got);
+      return;
+    }
+    if (WaitForMultipleObjects(count, watched, FALSE, INFINITE) != WAIT_OBJECT_0) return;
+  }
+}
+
+std::int64_t Win32System::monotonicMilliseconds() {
+  return static_cast<std::int64_t>(GetTickCount64());
+}
+
+void Win32System::sleepMilliseconds(int milliseconds) {
+  if (breakEvent == nullptr) {
+    Sleep(static_cast<DWORD>(milliseconds));
+  } else if (pendingSignal.load() == 0) {
+    WaitForSingleObject(breakEvent, static_cast<DWORD>(milliseconds));
+  }
+}
+
+bool Win32System::soundTone(int frequency, int milliseconds) {
+  // Beep holds the caller for its length, so the run hears only the tone's start.
+  Beep(static_cast<DWORD>(frequency), static_cast<DWORD>(std::min(milliseconds, 200)));
+  return true;
+}
+
+}  // namespace tavrik

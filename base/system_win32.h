@@ -1,0 +1,61 @@
+// The Windows host: Win32 files, console, clock and console control events.
+#pragma once
+
+#include <vector>
+
+#include "base/system.h"
+
+namespace tavrik {
+
+/// Descriptors are indexes into a table of handles; 0 to 2 are the standard
+/// handles. Paths are host paths such as "C:/LOGS/HOST.LOG".
+class Win32System : public System {
+ public:
+  /// Readies a console on standard output for UTF-8 text and virtual-terminal
+  /// sequences; the destructor puts its modes back.
+  Win32System();
+  ~Win32System() override;
+  Win32System(const Win32System&) = delete;
+  Win32System& operator=(const Win32System&) = delete;
+
+  /// Starts watching Ctrl-C (the break key, as SIGINT) and Ctrl-Break, the
+  /// closing of the console and the end of the session (as SIGTERM).
+  static void installSignalHandlers();
+  /// Gives a missing standard handle the null device, so that console text
+  /// never lands in a file of the run.
+  static void openStandardDescriptors();
+  /// Ends the process as a console control event ends it by default.
+  [[noreturn]] static void endBySignal(int signal);
+
+  int openForReading(const std::string& path) override;
+  int openForWriting(const std::string& path) override;
+  long read(int fd, char* data, std::size_t size) override;
+  long write(int fd, const char* data, std::size_t size) override;
+  int truncate(int fd) override;
+  int close(int fd) override;
+  int statDescriptor(int fd, FileInfo* info) override;
+  int statPath(const std::string& path, FileInfo* info) override;
+  int listDirectory(const std::string& path, std::vector<std::string>* names) override;
+  std::string workingDirectory() override;
+  char currentDrive() override;
+  std::string driveRoot(char drive) override;
+  std::size_t nameMax() override;
+  std::size_t pathMax() override;
+  bool isTerminal(int fd) override;
+  int openControllingTerminal() override;
+  int terminalRows(int fd) override;
+  bool waitForKey(int fd, int milliseconds) override;
+  void discardKeysAndAwaitOne(int fd) override;
+  std::int64_t monotonicMilliseconds() override;
+  void sleepMilliseconds(int milliseconds) override;
+  bool soundTone(int frequency, int milliseconds) override;
+
+ private:
+  /// The handle of fd, or null when fd is not open.
+  void* handle(int fd) const;
+  int adopt(void* handle);
+
+  std::vector<void*> handles_;
+};
+
+}  // namespace tavrik
