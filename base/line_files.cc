@@ -11,6 +11,8 @@ namespace tavrik {
 
 constexpr std::size_t ReadBlock = 128 * 1024;
 constexpr std::size_t WriteBlock = 64 * 1024;
+/// A line that has to be gathered and grows past this is given back after use.
+constexpr std::size_t KeptLineCapacity = 1024 * 1024;
 constexpr char CarriageReturn = '\r';
 constexpr char LineFeed = '\n';
 constexpr char CtrlZ = '\x1A';
@@ -200,6 +202,8 @@ std::string_view LineFiles::readLine(int channel, const Where& where) {
   if (file.endFlag || !haveByte(file, where) || file.block[file.position] == CtrlZ) {
     fail(ErrorCode::InputPastEndOfFile, where);
   }
+  // The last line is done with: a huge one holds no memory while the run goes on.
+  if (file.line.capacity() > KeptLineCapacity) std::string().swap(file.line);
   // The usual line lies whole in the block and ends in a CR with its next byte there too.
   const char* start = file.block.get() + file.position;
   const char* end = file.block.get() + file.filled;
@@ -238,7 +242,7 @@ std::string_view LineFiles::readLineSlowly(LineFile& file, const Where& where) {
     const char* end = file.block.get() + file.filled;
     const char* special = findLineControl(start, end);
     if (special != start) afterLineFeed = false;
-    file.line.append(start, static_cast<std::size_t>(special - start));
+    addToLine(file, start, static_cast<std::size_t>(special - start), where);
     file.position = static_cast<std::size_t>(special - file.block.get());
     if (special == end) continue;
     ++file.position;
@@ -252,17 +256,22 @@ std::string_view LineFiles::readLineSlowly(LineFile& file, const Where& where) {
           takeByteAfterCarriageReturn(file, where);
           return file.line;
         }
-        file.line.push_back(CarriageReturn);  // a CR directly after an LF stays in the line
+        addToLine(file, special, 1, where);  // a CR directly after an LF stays in the line
         afterLineFeed = false;
         break;
       case LineFeed:
-        file.line.push_back(LineFeed);
+        addToLine(file, special, 1, where);
         afterLineFeed = true;
         break;
       default:  // NUL is dropped
         break;
     }
   }
+}
+
+void LineFiles::addToLine(LineFile& file, const char* bytes, std::size_t count, const Where& where) {
+  if (count > MaxLineLength - file.line.size()) fail(ErrorCode::OutOfStringSpace, where);
+  file.line.append(bytes, count);
 }
 
 LineFile& LineFiles::fileToWrite(int channel, const Where& where) {

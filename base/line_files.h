@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -13,6 +14,10 @@
 namespace tavrik {
 
 class LineFile;
+
+/// The longest line that readLine returns: a longer one stops the run with
+/// "Out of string space" instead of taking ever more memory.
+constexpr std::size_t MaxLineLength = std::size_t{64} << 20;
 
 class LineFiles {
  public:
@@ -54,6 +59,8 @@ class LineFiles {
   bool haveByte(LineFile& file, const Where& where);
   void takeByteAfterCarriageReturn(LineFile& file, const Where& where);
   std::string_view readLineSlowly(LineFile& file, const Where& where);
+  /// Adds bytes to the line being gathered; code 14 past MaxLineLength.
+  void addToLine(LineFile& file, const char* bytes, std::size_t count, const Where& where);
   LineFile& fileToWrite(int channel, const Where& where);
   /// Adds text to what waits to be written, flushing first when it does not fit.
   void bufferText(int channel, LineFile& file, std::string_view text, const Where& where);

@@ -20,6 +20,9 @@
 namespace tavrik {
 namespace {
 
+/// The longest a read of a log waits before it looks at the signal flag again.
+constexpr int SignalLookMilliseconds = 50;
+
 extern "C" void handleSignal(int signal) { noteSignal(signal); }
 
 int negatedErrno(int result) { return result < 0 ? -errno : result; }
@@ -93,6 +96,14 @@ int PosixSystem::openForWriting(const std::string& path) {
 }
 
 long PosixSystem::read(int fd, char* data, std::size_t size) {
+  // A signal that comes just before a read that waits does not interrupt it:
+  // the wait is cut into short ones, each followed by a look at the flag.
+  struct pollfd watch {fd, POLLIN, 0};
+  for (;;) {
+    const int ready = ::poll(&watch, 1, SignalLookMilliseconds);
+    if (ready > 0 || (ready < 0 && errno != EINTR)) break;
+    if (pendingSignal.load(std::memory_order_relaxed) != 0) return -EINTR;
+  }
   ssize_t n = ::read(fd, data, size);
   return n < 0 ? -errno : static_cast<long>(n);
 }

@@ -10,8 +10,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -285,18 +287,29 @@ TEST(FaultLog, AGrowingLogGivesACleanPrefix) {
                                lastLines(reference.console, 3));
 }
 
-TEST(FaultLog, ALineOf100MegabytesIsReadWholeAndTheNextLineCounts) {
-  const std::string head =
-      "12:00:00 AB   User: LONG LINE at 14400 baud\r\n"
-      "12:00:01 AB Download [Zmodem] A.ZIP\r\n"
-      "12:00:05 AB ";
-  const std::string tail =
-      " Downloads 350 kilobytes, 1650 cps\r\n"
-      "12:00:09 AB Downloads 900 kilobytes, 3100 cps\r\n";
+// The longest line that a run takes; a longer one ends it with "Out of string space".
+constexpr std::size_t LineCap = std::size_t{64} << 20;
+
+const std::string LongLineHead =
+    "12:00:00 AB   User: LONG LINE at 14400 baud\r\n"
+    "12:00:01 AB Download [Zmodem] A.ZIP\r\n"
+    "12:00:02 AB Downloads 10 kilobytes, 1400 cps\r\n"
+    "12:00:05 AB ";
+const std::string LongLineEnd = " Downloads 350 kilobytes, 1650 cps";
+const std::string LongLineTail = "\r\n12:00:09 AB Downloads 900 kilobytes, 3100 cps\r\n";
+
+/// The log with a line of length bytes (its prefix included) in the middle; the
+/// line ends in a transfer, and another transfer comes after it.
+std::string logWithLineOf(std::size_t length) {
+  const std::size_t padding = length - 12 - LongLineEnd.size();
+  return LongLineHead + std::string(padding, 'x') + LongLineEnd + LongLineTail;
+}
+
+TEST(FaultLog, ALineAsLongAsTheCapIsReadWholeAndTheNextLineCounts) {
   Sandbox sandbox;
-  Reference reference = referenceRun(sandbox, head + "x" + tail);
-  ASSERT_EQ(echoCount(reference.console), 2u);
-  sandbox.write("host.log", head + std::string(100 << 20, 'x') + tail);
+  Reference reference = referenceRun(sandbox, LongLineHead + "x" + LongLineEnd + LongLineTail);
+  ASSERT_EQ(echoCount(reference.console), 3u);
+  sandbox.write("host.log", logWithLineOf(LineCap));
   sandbox.write("run.cfg", configuration("host.log", "run.txt", "run.ans"));
   RunResult result = runTavrik(sandbox, {"run.cfg"});
   EXPECT_EQ(result.exitCode, 0);
@@ -304,6 +317,98 @@ TEST(FaultLog, ALineOf100MegabytesIsReadWholeAndTheNextLineCounts) {
   EXPECT_EQ(sandbox.read("RUN.TXT"), reference.plain);
   EXPECT_EQ(sandbox.read("RUN.ANS"), reference.ansi);
 }
+
+TEST(FaultLog, ALineLongerThanTheCapEndsTheRunWithOutOfStringSpace) {
+  Sandbox sandbox;
+  Reference reference = referenceRun(sandbox, LongLineHead, WithoutBestSections);
+  ASSERT_EQ(echoCount(reference.console), 1u);
+  sandbox.write("host.log", logWithLineOf(LineCap + 1));
+  sandbox.write("run.cfg", configuration("host.log", "run.txt", "run.ans") + WithoutBestSections);
+  RunResult result = runTavrik(sandbox, {"run.cfg"});
+  EXPECT_EQ(result.exitCode, 255);
+  const std::string echoed = firstLines(reference.console, BannerLines + EchoLines);
+  EXPECT_EQ(maskAddress(result.output), echoed + errorReport("Out of string space"));
+  EXPECT_EQ(sandbox.read("RUN.TXT"), firstLines(reference.plain, ReportHeadLines + 1));
+  EXPECT_EQ(sandbox.read("RUN.ANS"), firstLines(reference.ansi, ReportHeadLines + 1));
+}
+
+// Logs whose line never ends: the signal is acted on all the same.
+
+/// Waits until the run has the file at path open; Linux only: it looks at /proc.
+bool waitUntilOpen(pid_t pid, const std::string& path, int timeoutSeconds = 60) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+  const std::string descriptors = "/proc/" + std::to_string(pid) + "/fd";
+  const std::filesystem::path wanted = std::filesystem::weakly_canonical(path);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(descriptors, error)) {
+      if (std::filesystem::read_symlink(entry.path(), error) == wanted) return true;
+    }
+    usleep(10000);
+  }
+  return false;
+}
+
+class EndlessLine : public ::testing::TestWithParam<std::tuple<bool, int>> {};
+
+TEST_P(EndlessLine, StillEndsAtTheSignal) {
+  auto [fromFifo, signal] = GetParam();
+  Sandbox sandbox;
+  const std::string first = transfers(1, 1);
+  Reference reference = referenceRun(sandbox, first, WithoutBestSections);
+  const std::string log = fromFifo ? sandbox.path("feed.log") : "/dev/zero";
+  sandbox.write("run.cfg", configuration(log, "run.txt", "run.ans") + WithoutBestSections);
+  std::optional<FifoFeed> feed;
+  if (fromFifo) feed.emplace(log);
+  RunningTavrik run(sandbox, {"run.cfg"});
+  std::atomic<bool> stop = false;
+  std::thread writer;
+  if (fromFifo) {
+    ASSERT_TRUE(feed->open()) << "tavrik never opened its log";
+    // A transfer, then a line that goes on and on: NULs, which it drops, and never a CR.
+    writer = std::thread([&] {
+      try {
+        feed->write(first);
+        const std::string nuls(64 << 10, '\0');
+        while (!stop) feed->write(nuls);
+      } catch (const std::runtime_error&) {
+        // the run has ended
+      }
+    });
+    ASSERT_TRUE(run.waitForOutput(firstLines(reference.console, BannerLines + EchoLines)));
+  } else {
+    ASSERT_TRUE(waitUntilOpen(run.pid(), log));
+  }
+  usleep(100000);  // the run is deep in the endless line
+  const auto sent = std::chrono::steady_clock::now();
+  kill(run.pid(), signal);
+  RunResult result = run.finish(10);
+  const auto took = std::chrono::steady_clock::now() - sent;
+  stop = true;
+  if (writer.joinable()) writer.join();
+
+  EXPECT_LT(took, std::chrono::seconds(3)) << "no hang";
+  const std::size_t rows = fromFifo ? 1 : 0;
+  if (signal == SIGINT) {
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_TRUE(result.output.ends_with("*Break*")) << result.output;
+  } else {
+    EXPECT_EQ(result.signal, signal);
+  }
+  EXPECT_EQ(sandbox.read("RUN.TXT"), firstLines(reference.plain, ReportHeadLines + rows));
+  EXPECT_EQ(sandbox.read("RUN.ANS"), firstLines(reference.ansi, ReportHeadLines + rows));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fault, EndlessLine,
+                         ::testing::Combine(::testing::Bool(),
+                                            ::testing::Values(SIGINT, SIGTERM, SIGHUP)),
+                         [](const auto& info) {
+                           int signal = std::get<1>(info.param);
+                           std::string name = signal == SIGINT    ? "Int"
+                                              : signal == SIGTERM ? "Term"
+                                                                  : "Hup";
+                           return (std::get<0>(info.param) ? "FifoOfNuls" : "DevZero") + name;
+                         });
 
 /// Random bytes with no Ctrl-Z, so that all of them are read, and now and
 /// then a transfer whose caller's name is random bytes too.
