@@ -148,7 +148,7 @@ void Program::scanLog() {
     std::string_view line = files_.readLine(log);
     if (scanLogLine(scan_, line, settings_.useAlias) && computeTransferFigures(scan_, figures_)) {
       updateBestTransfers(best_, figures_, settings_.calcTopEff);
-      reportTransfer(figures_.record);
+      reportTransfer(*figures_.record);
     }
   }
   finishReports();
@@ -173,10 +173,10 @@ void Program::finishReports() {
   plain_.writeTableEnd();
   ansi_.writeTableEnd();
   if (best_.bestCpsValue > 0 && settings_.calcTopCps) {
-    showBestSection(BestSectionKind::Rate, best_.bestCps);
+    showBestSection(BestSectionKind::Rate, *best_.bestCps);
   }
   if (best_.bestEfficiencyValue > 0 && settings_.calcTopEff) {
-    showBestSection(BestSectionKind::Efficiency, best_.bestEfficiency);
+    showBestSection(BestSectionKind::Efficiency, *best_.bestEfficiency);
   }
   plain_.writeFooter();
   ansi_.writeFooter();

@@ -8,12 +8,26 @@ namespace tavrik {
 
 namespace {
 
-std::int64_t numberOf(std::string_view text) { return roundToInteger(textToNumber(text)); }
+/// Longest run of plain digits whose number a double holds exactly.
+constexpr std::size_t ExactDigits = 15;
 
-/// The rate as a percentage of one tenth of the line speed; 0 for a line speed of 0.
-std::int64_t efficiencyOf(std::int64_t cpsValue, const TransferFigures& figures) {
-  if (figures.baudValue == 0) return 0;
-  const Extended share = Extended::fromInteger(cpsValue) / figures.baudTenth;
+/// textToNumber then roundToInteger; a field of plain digits, the usual form,
+/// is read directly and gives the same number.
+std::int64_t numberOf(std::string_view text) {
+  if (text.empty() || text.size() > ExactDigits) return roundToInteger(textToNumber(text));
+  std::int64_t value = 0;
+  for (char c : text) {
+    const unsigned digit = static_cast<unsigned char>(c) - unsigned{'0'};
+    if (digit > 9) return roundToInteger(textToNumber(text));
+    value = value * 10 + digit;
+  }
+  return value;
+}
+
+/// The portable computation in the 64-bit-significand format.
+std::int64_t computeEfficiency(std::int64_t cpsValue, std::int64_t baudValue) {
+  const Extended tenth = Extended::fromInteger(baudValue) / Extended::fromInteger(10);
+  const Extended share = Extended::fromInteger(cpsValue) / tenth;
   return (share * Extended::fromInteger(100)).roundToInteger();
 }
 
@@ -27,19 +41,31 @@ void setEfficiencyText(Text& out, std::int64_t efficiencyValue) {
 
 }  // namespace
 
+std::int64_t EfficiencyCache::efficiencyOf(std::int64_t cpsValue, std::int64_t baudValue) {
+  if (baudValue == 0) return 0;
+  const auto mix = static_cast<std::uint64_t>(cpsValue) * 0x9E3779B97F4A7C15ULL ^
+                   static_cast<std::uint64_t>(baudValue) * 0xC2B2AE3D27D4EB4FULL;
+  Entry& entry = entries_[(mix >> 40) % entries_.size()];
+  if (entry.baudValue != baudValue || entry.cpsValue != cpsValue) {
+    entry = {cpsValue, baudValue, computeEfficiency(cpsValue, baudValue)};
+  }
+  return entry.efficiencyValue;
+}
+
 bool computeTransferFigures(const ScanState& state, TransferFigures& figures) {
   if (state.baud == "0" || state.kilobytes == "0") return false;
-  TransferRecord& record = figures.record;
-  // A caller's transfers share one line speed: its figures are worked out once.
-  if (state.baud != record.baud) {
-    record.baud.assign(state.baud);
-    figures.baudValue = numberOf(record.baud);
-    figures.baudTenth = Extended::fromInteger(figures.baudValue) / Extended::fromInteger(10);
+  // A caller's transfers share one line speed: its number is read once.
+  if (state.baud != figures.baudText) {
+    figures.baudText.assign(state.baud);
+    figures.baudValue = numberOf(state.baud);
   }
   figures.cpsValue = numberOf(state.cps);
-  figures.efficiencyValue = efficiencyOf(figures.cpsValue, figures);
+  figures.efficiencyValue = figures.efficiencies.efficiencyOf(figures.cpsValue, figures.baudValue);
+  if (figures.record.use_count() > 1) figures.record = std::make_shared<TransferRecord>();
+  TransferRecord& record = *figures.record;
   record.userName.assign(state.userName);
   record.protocol.assign(state.protocol);
+  record.baud.assign(state.baud);
   record.kilobytes.assign(state.kilobytes);
   record.cps.assign(state.cps);
   record.direction.assign(state.direction);

@@ -2,7 +2,9 @@
 // best transfers of the run.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <memory>
 
 #include "base/extended.h"
 #include "scan/scanner.h"
@@ -10,14 +12,33 @@
 
 namespace tavrik {
 
+/// The efficiencies already worked out, by rate and line speed: a log has few
+/// distinct pairs, and each one is divided out once.
+class EfficiencyCache {
+ public:
+  /// The rate as a percentage of one tenth of the line speed; 0 for a line speed of 0.
+  std::int64_t efficiencyOf(std::int64_t cpsValue, std::int64_t baudValue);
+
+ private:
+  struct Entry {
+    std::int64_t cpsValue = 0;
+    std::int64_t baudValue = 0;  // 0: the entry holds nothing yet
+    std::int64_t efficiencyValue = 0;
+  };
+  std::array<Entry, 1024> entries_{};
+};
+
 /// One counted transfer: its texts, its rate, its line speed and its
 /// efficiency in per cent.
 struct TransferFigures {
-  TransferRecord record;
+  /// The texts; once a best transfer shares them they never change again, and
+  /// the next transfer gets texts of its own.
+  std::shared_ptr<TransferRecord> record = std::make_shared<TransferRecord>();
   std::int64_t cpsValue = 0;
-  std::int64_t baudValue = 0;  // the number of record.baud
-  Extended baudTenth;          // a tenth of baudValue, the divisor of the efficiency
+  std::int64_t baudValue = 0;
+  Text baudText;  // the text that baudValue was read from
   std::int64_t efficiencyValue = 0;
+  EfficiencyCache efficiencies;
 };
 
 /// Answers whether the transfer in state counts (baud and kilobytes are not
@@ -25,10 +46,11 @@ struct TransferFigures {
 bool computeTransferFigures(const ScanState& state, TransferFigures& figures);
 
 /// The best transfer by rate and by efficiency so far; empty at the start.
+/// Both may share one record.
 struct BestTransfers {
-  TransferRecord bestCps;
+  std::shared_ptr<const TransferRecord> bestCps = std::make_shared<const TransferRecord>();
   std::int64_t bestCpsValue = 0;
-  TransferRecord bestEfficiency;
+  std::shared_ptr<const TransferRecord> bestEfficiency = bestCps;
   std::int64_t bestEfficiencyValue = 0;
 };
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace tavrik {
@@ -31,7 +32,7 @@ TEST_P(TransferFiguresTest, ComputesRateAndEfficiency) {
   ASSERT_TRUE(computeTransferFigures(transferState(c.cps, c.baud), figures));
   EXPECT_EQ(figures.cpsValue, c.cpsValue);
   EXPECT_EQ(figures.efficiencyValue, c.efficiencyValue);
-  EXPECT_EQ(figures.record.efficiencyText, c.efficiencyText);
+  EXPECT_EQ(figures.record->efficiencyText, c.efficiencyText);
 }
 
 constexpr std::int64_t Largest = std::numeric_limits<std::int64_t>::max();
@@ -87,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TransferCountsTest,
 TEST(TransferFigures, RecordTakesTheScannedTexts) {
   TransferFigures figures;
   ASSERT_TRUE(computeTransferFigures(transferState("1650", "14400"), figures));
-  const TransferRecord& r = figures.record;
+  const TransferRecord& r = *figures.record;
   EXPECT_EQ(r.userName, "JOHN DOE");
   EXPECT_EQ(r.protocol, "Zmodem");
   EXPECT_EQ(r.baud, "14400");
@@ -103,8 +104,8 @@ TEST(TransferFigures, DroppedTransferLeavesTheFiguresAlone) {
   EXPECT_FALSE(computeTransferFigures(transferState("99", "0"), figures));
   EXPECT_EQ(figures.cpsValue, 1650);
   EXPECT_EQ(figures.efficiencyValue, 115);
-  EXPECT_EQ(figures.record.cps, "1650");
-  EXPECT_EQ(figures.record.efficiencyText, " 115");
+  EXPECT_EQ(figures.record->cps, "1650");
+  EXPECT_EQ(figures.record->efficiencyText, " 115");
 }
 
 TEST(TransferFigures, EachTransferGetsTheEfficiencyOfItsOwnLineSpeed) {
@@ -118,7 +119,7 @@ TEST(TransferFigures, EachTransferGetsTheEfficiencyOfItsOwnLineSpeed) {
   for (const FigureCase& c : transfers) {
     ASSERT_TRUE(computeTransferFigures(transferState(c.cps, c.baud), figures));
     EXPECT_EQ(figures.efficiencyValue, c.efficiencyValue) << c.baud;
-    EXPECT_EQ(figures.record.efficiencyText, c.efficiencyText) << c.baud;
+    EXPECT_EQ(figures.record->efficiencyText, c.efficiencyText) << c.baud;
   }
 }
 
@@ -126,7 +127,7 @@ TEST(TransferFigures, LaterTransferReplacesEveryText) {
   TransferFigures figures;
   ASSERT_TRUE(computeTransferFigures(transferState("1650", "14400"), figures));
   ASSERT_TRUE(computeTransferFigures(ScanState{"", "", "", "5", "", "Upld"}, figures));
-  const TransferRecord& r = figures.record;
+  const TransferRecord& r = *figures.record;
   EXPECT_EQ(r.userName, "");
   EXPECT_EQ(r.protocol, "");
   EXPECT_EQ(r.baud, "");
@@ -136,9 +137,43 @@ TEST(TransferFigures, LaterTransferReplacesEveryText) {
   EXPECT_EQ(r.efficiencyText, "   0");
 }
 
+TEST(TransferFigures, NumbersAreReadAsTheGeneralReaderReadsThem) {
+  // Plain digits take a short way; every other form goes through textToNumber.
+  const char* const texts[] = {"0", "007", "1650", "32767", "32768", "123456789012345",
+                               "1234567890123456", "99999999999999999999", "12a", " 12", "12 ",
+                               "1 2", "+5", "-5", "1.5", "2.5", "1e3", "1D2", "&H10", "&O17",
+                               "&777", "&HFFFF", "\t9", ".5", "", "x"};
+  for (const char* text : texts) {
+    const std::int64_t expected = roundToInteger(textToNumber(text));
+    TransferFigures rate;
+    ASSERT_TRUE(computeTransferFigures(transferState(text, "2400"), rate));
+    EXPECT_EQ(rate.cpsValue, expected) << "cps «" << text << "»";
+    TransferFigures speed;
+    if (std::string_view(text) == "0") continue;  // a line speed "0" drops the transfer
+    ASSERT_TRUE(computeTransferFigures(transferState("1", text), speed));
+    EXPECT_EQ(speed.baudValue, expected) << "baud «" << text << "»";
+  }
+}
+
+TEST(TransferFigures, RememberedEfficienciesMatchFreshOnes) {
+  // Many distinct pairs, so that remembered ones are pushed out and looked up again.
+  TransferFigures figures;
+  for (int round = 0; round < 2; ++round) {
+    for (int baud : {80, 300, 1200, 2400, 14400, 33600, 115200, -2400, 7}) {
+      for (int cps = -50; cps < 20000; cps += 37) {
+        const ScanState state = transferState(std::to_string(cps), std::to_string(baud));
+        TransferFigures fresh;
+        ASSERT_TRUE(computeTransferFigures(state, figures));
+        ASSERT_TRUE(computeTransferFigures(state, fresh));
+        ASSERT_EQ(figures.efficiencyValue, fresh.efficiencyValue) << cps << " cps at " << baud;
+      }
+    }
+  }
+}
+
 TransferFigures figuresOf(std::string userName, std::int64_t cpsValue, std::int64_t efficiencyValue) {
   TransferFigures figures;
-  figures.record.userName = std::move(userName);
+  figures.record->userName = std::move(userName);
   figures.cpsValue = cpsValue;
   figures.efficiencyValue = efficiencyValue;
   return figures;
@@ -148,8 +183,8 @@ TEST(BestTransfers, EqualValueGoesToTheLaterTransfer) {
   BestTransfers best;
   updateBestTransfers(best, figuresOf("FIRST", 100, 50), true);
   updateBestTransfers(best, figuresOf("SECOND", 100, 50), true);
-  EXPECT_EQ(best.bestCps.userName, "SECOND");
-  EXPECT_EQ(best.bestEfficiency.userName, "SECOND");
+  EXPECT_EQ(best.bestCps->userName, "SECOND");
+  EXPECT_EQ(best.bestEfficiency->userName, "SECOND");
 }
 
 TEST(BestTransfers, RateAndEfficiencyAreKeptApart) {
@@ -157,51 +192,59 @@ TEST(BestTransfers, RateAndEfficiencyAreKeptApart) {
   updateBestTransfers(best, figuresOf("FAST", 200, 40), true);
   updateBestTransfers(best, figuresOf("EFFICIENT", 100, 90), true);
   updateBestTransfers(best, figuresOf("WORSE", 150, 60), true);
-  EXPECT_EQ(best.bestCps.userName, "FAST");
+  EXPECT_EQ(best.bestCps->userName, "FAST");
   EXPECT_EQ(best.bestCpsValue, 200);
-  EXPECT_EQ(best.bestEfficiency.userName, "EFFICIENT");
+  EXPECT_EQ(best.bestEfficiency->userName, "EFFICIENT");
   EXPECT_EQ(best.bestEfficiencyValue, 90);
 }
 
 TEST(BestTransfers, ZeroRateReplacesTheEmptyBest) {
   BestTransfers best;
   updateBestTransfers(best, figuresOf("IDLE", 0, 0), true);
-  EXPECT_EQ(best.bestCps.userName, "IDLE");
+  EXPECT_EQ(best.bestCps->userName, "IDLE");
   EXPECT_EQ(best.bestCpsValue, 0);
-  EXPECT_EQ(best.bestEfficiency.userName, "IDLE");
+  EXPECT_EQ(best.bestEfficiency->userName, "IDLE");
   EXPECT_EQ(best.bestEfficiencyValue, 0);
 }
 
 TEST(BestTransfers, NegativeValueNeverReplaces) {
   BestTransfers best;
   updateBestTransfers(best, figuresOf("MINUS", -5, -2), true);
-  EXPECT_EQ(best.bestCps.userName, "");
+  EXPECT_EQ(best.bestCps->userName, "");
   EXPECT_EQ(best.bestCpsValue, 0);
-  EXPECT_EQ(best.bestEfficiency.userName, "");
+  EXPECT_EQ(best.bestEfficiency->userName, "");
   EXPECT_EQ(best.bestEfficiencyValue, 0);
   updateBestTransfers(best, figuresOf("IDLE", 0, 0), true);
   updateBestTransfers(best, figuresOf("MINUS", -5, -2), true);
-  EXPECT_EQ(best.bestCps.userName, "IDLE");
-  EXPECT_EQ(best.bestEfficiency.userName, "IDLE");
+  EXPECT_EQ(best.bestCps->userName, "IDLE");
+  EXPECT_EQ(best.bestEfficiency->userName, "IDLE");
 }
 
 TEST(BestTransfers, WithoutCalcTopEffOnlyTheRateIsKept) {
   BestTransfers best;
   updateBestTransfers(best, figuresOf("FAST", 200, 90), false);
-  EXPECT_EQ(best.bestCps.userName, "FAST");
+  EXPECT_EQ(best.bestCps->userName, "FAST");
   EXPECT_EQ(best.bestCpsValue, 200);
-  EXPECT_EQ(best.bestEfficiency.userName, "");
-  EXPECT_EQ(best.bestEfficiency.efficiencyText, "");
+  EXPECT_EQ(best.bestEfficiency->userName, "");
+  EXPECT_EQ(best.bestEfficiency->efficiencyText, "");
   EXPECT_EQ(best.bestEfficiencyValue, 0);
 }
 
-TEST(BestTransfers, BestIsACopy) {
+TEST(BestTransfers, LaterTransfersLeaveTheBestAlone) {
   BestTransfers best;
-  TransferFigures figures = figuresOf("FAST", 200, 90);
+  TransferFigures figures;
+  ASSERT_TRUE(computeTransferFigures(transferState("1650", "14400"), figures));
   updateBestTransfers(best, figures, true);
-  figures.record.userName = "CHANGED";
-  EXPECT_EQ(best.bestCps.userName, "FAST");
-  EXPECT_EQ(best.bestEfficiency.userName, "FAST");
+  ScanState slower{"SLOW POKE", "2400", "Xmodem", "20", "5", "Upld"};
+  ASSERT_TRUE(computeTransferFigures(slower, figures));
+  updateBestTransfers(best, figures, true);
+  for (const TransferRecord* kept : {best.bestCps.get(), best.bestEfficiency.get()}) {
+    EXPECT_EQ(kept->userName, "JOHN DOE");
+    EXPECT_EQ(kept->baud, "14400");
+    EXPECT_EQ(kept->cps, "1650");
+    EXPECT_EQ(kept->efficiencyText, " 115");
+  }
+  EXPECT_EQ(figures.record->userName, "SLOW POKE");
 }
 
 }  // namespace
