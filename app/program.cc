@@ -68,7 +68,7 @@ RunOutcome Program::run(std::string_view commandLine) {
   } catch (const RunError& error) {
     return reportError(error);
   } catch (const std::bad_alloc&) {
-    return reportError({ErrorCode::OutOfStringSpace, Where::current()});
+    return reportError({ErrorCode::OutOfStringSpace, {Subject::Memory, Action::None}, {}});
   } catch (const BreakRequest&) {
     return stopOnBreak();
   } catch (const TerminationRequest& request) {
@@ -89,7 +89,7 @@ void Program::flow(std::string_view commandLine) {
     return;
   }
   if (configFileName.empty()) configFileName = "tavrik.cfg";
-  if (findFile(system_, configFileName, Where::current()).empty()) {
+  if (findFile(system_, configFileName, {Subject::Configuration, Action::Find}).empty()) {
     showMissingConfiguration();
     showClosingBanner();
     return;
@@ -134,15 +134,15 @@ void Program::showBanner(std::optional<int> background) {
 }
 
 void Program::readSettings(const Text& configFileName) {
-  int channel = files_.nextFreeChannel();
-  files_.openForReading(configFileName, channel, false);
+  int channel = files_.nextFreeChannel(Subject::Configuration);
+  files_.openForReading(configFileName, channel, false, Subject::Configuration);
   readConfiguration(files_, channel, settings_);
   files_.closeFile(channel);
 }
 
 void Program::scanLog() {
-  int log = files_.nextFreeChannel();
-  files_.openForReading(settings_.logPath, log, true);
+  int log = files_.nextFreeChannel(Subject::Log);
+  files_.openForReading(settings_.logPath, log, true, Subject::Log);
   openReports();
   while (!files_.atEnd(log)) {
     std::string_view line = files_.readLine(log);
@@ -156,8 +156,8 @@ void Program::scanLog() {
 }
 
 void Program::openReports() {
-  plain_.open(settings_.outputAsciiPath);
-  ansi_.open(settings_.outputAnsiPath);
+  plain_.open(settings_.outputAsciiPath, Subject::PlainReport);
+  ansi_.open(settings_.outputAnsiPath, Subject::AnsiReport);
   plain_.writeHead();
   ansi_.writeHead();
   startEcho(console_);
@@ -198,7 +198,7 @@ RunOutcome Program::reportError(const RunError& error) {
        {" in ", "line ", "No line number in ", "module ", "TAVRIK  ", " at address "}) {
     console_.writeText(piece);
   }
-  console_.writeText(errorAddress(error.where));
+  console_.writeText(errorAddress(error.step));
   console_.writeLine("");
   files_.closeAllFilesQuietly();
   console_.promptForKeyIfInteractive();

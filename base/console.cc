@@ -213,7 +213,7 @@ Console::Console(System& system) : impl_(std::make_unique<Impl>(system)) {}
 
 Console::~Console() { finish(); }
 
-void Console::setTextMode(const Where&) {
+void Console::setTextMode() {
   impl_->checkSignals();
   int fd = impl_->screenDescriptor();
   if (fd < 0) return;
@@ -222,7 +222,7 @@ void Console::setTextMode(const Where&) {
   impl_->regionSet = true;
 }
 
-void Console::clearScreen(const Where&) {
+void Console::clearScreen() {
   impl_->checkSignals();
   int fd = impl_->screenDescriptor();
   if (fd < 0) return;
@@ -234,17 +234,17 @@ void Console::clearScreen(const Where&) {
   if (impl_->onTerminal) impl_->column = 1;
 }
 
-void Console::setColor(int foreground, std::optional<int> background, const Where& where) {
+void Console::setColor(int foreground, std::optional<int> background) {
   impl_->checkSignals();
   if (foreground < 0 || foreground > 31 || (background && (*background < 0 || *background > 15))) {
-    fail(ErrorCode::IllegalFunctionCall, where);
+    fail(ErrorCode::IllegalFunctionCall, {Subject::Console, Action::SetColor});
   }
   impl_->foreground = foreground;
   if (background) impl_->background = *background;
   if (impl_->onTerminal) impl_->out += selectGraphics(impl_->foreground, impl_->background);
 }
 
-void Console::writeText(std::string_view text, const Where&) {
+void Console::writeText(std::string_view text) {
   impl_->checkSignals();
   long long left = std::max(0LL, LineWidth - impl_->column + 1);
   if (impl_->column != 1 && static_cast<long long>(text.size()) > left) {
@@ -253,15 +253,15 @@ void Console::writeText(std::string_view text, const Where&) {
   impl_->put(text);
 }
 
-void Console::writeLine(std::string_view text, const Where& where) {
-  writeText(text, where);
+void Console::writeLine(std::string_view text) {
+  writeText(text);
   impl_->lineEnd();
 }
 
-void Console::playTone(int frequency, int ticks, const Where& where) {
+void Console::playTone(int frequency, int ticks) {
   impl_->checkSignals();
   if (frequency < 37 || frequency > 32767 || ticks < 0 || ticks > 65535) {
-    fail(ErrorCode::IllegalFunctionCall, where);
+    fail(ErrorCode::IllegalFunctionCall, {Subject::Console, Action::PlayTone});
   }
   if (ticks == 0) return;
   int milliseconds = static_cast<int>(ticks * 1000L * 10 / 182);
@@ -269,7 +269,7 @@ void Console::playTone(int frequency, int ticks, const Where& where) {
   if (!impl_->system.soundTone(frequency, milliseconds)) impl_->toScreen("\a");
 }
 
-void Console::waitSecondsOrKey(int seconds, const Where&) {
+void Console::waitSecondsOrKey(int seconds) {
   System& system = impl_->system;
   impl_->checkSignals();
   impl_->flush();

@@ -20,21 +20,20 @@ class Console {
   Console& operator=(const Console&) = delete;
 
   /// Makes sure the screen is in colour text mode.
-  void setTextMode(const Where& where = Where::current());
+  void setTextMode();
   /// Blanks the print area in the current colours and puts the cursor home.
-  void clearScreen(const Where& where = Where::current());
+  void clearScreen();
   /// Sets the colours of later text; code 5 for a foreground above 31 or a
   /// background above 15.
-  void setColor(int foreground, std::optional<int> background = std::nullopt,
-                const Where& where = Where::current());
+  void setColor(int foreground, std::optional<int> background = std::nullopt);
   /// Writes text; a text that does not fit on the rest of the line begins a new line.
-  void writeText(std::string_view text, const Where& where = Where::current());
+  void writeText(std::string_view text);
   /// writeText, then a line end.
-  void writeLine(std::string_view text = {}, const Where& where = Where::current());
+  void writeLine(std::string_view text = {});
   /// Starts a tone of frequency Hz for ticks of the 18.2 Hz clock; returns at once.
-  void playTone(int frequency, int ticks, const Where& where = Where::current());
+  void playTone(int frequency, int ticks);
   /// Waits the seconds or until a key is pressed; the key stays unread.
-  void waitSecondsOrKey(int seconds, const Where& where = Where::current());
+  void waitSecondsOrKey(int seconds);
 
   /// From now on the break key and the termination signals are no longer
   /// noticed: the run is already ending.

@@ -1,8 +1,8 @@
 #include "base/errors.h"
 
-#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 namespace tavrik {
 
@@ -31,19 +31,15 @@ std::string_view errorMessage(ErrorCode code) {
   return "Unprintable error";
 }
 
-std::string errorAddress(const Where& where) {
-  // The segment names the source file, the offset the line: fixed per step.
-  std::string_view file = where.file;
-  if (auto slash = file.rfind('/'); slash != std::string_view::npos) file.remove_prefix(slash + 1);
-  std::uint32_t hash = 2166136261u;
-  for (unsigned char c : file) hash = (hash ^ c) * 16777619u;
-  unsigned segment = (hash ^ (hash >> 16)) & 0xFFFFu;
-  unsigned offset = where.line & 0xFFFFu;
+std::string errorAddress(Step step) {
   char text[16];
-  std::snprintf(text, sizeof text, "%04X:%04X", segment, offset);
+  std::snprintf(text, sizeof text, "%04X:%04X", static_cast<unsigned>(step.subject),
+                static_cast<unsigned>(step.action));
   return text;
 }
 
-void fail(ErrorCode code, const Where& where) { throw RunError{code, where}; }
+void fail(ErrorCode code, Step step, std::string path) {
+  throw RunError{code, step, std::move(path)};
+}
 
 }  // namespace tavrik

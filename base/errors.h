@@ -1,20 +1,40 @@
 // The one way a run ends early: a failure with its error code, or a signal.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace tavrik {
 
-/// The step of the program flow that an operation runs for; the error report
-/// prints it as its address. As a default argument, current() names the caller.
-struct Where {
-  const char* file;
-  unsigned line;
-  static constexpr Where current(const char* file = __builtin_FILE(),
-                                 unsigned line = __builtin_LINE()) {
-    return {file, line};
-  }
+/// What a failing step works on: the first half of its error address.
+enum class Subject : std::uint16_t {
+  None = 0x0000,  ///< a channel with no file under it
+  Configuration = 0x0C0F,
+  Log = 0x0106,
+  PlainReport = 0x0A5C,
+  AnsiReport = 0x0A51,
+  Console = 0x0C0E,
+  Memory = 0x0EEE,
+};
+
+/// What a failing step does: the second half of its error address.
+enum class Action : std::uint16_t {
+  None = 0x0000,
+  Find = 0x0001,
+  Open = 0x0002,
+  Read = 0x0003,
+  Write = 0x0004,
+  Close = 0x0005,
+  SetColor = 0x0006,
+  PlayTone = 0x0007,
+};
+
+/// A step of the flow that can fail; the error report prints it as its
+/// address, the same in every build.
+struct Step {
+  Subject subject;
+  Action action;
 };
 
 /// A failure, numbered as the error report numbers it.
@@ -44,13 +64,15 @@ enum class ErrorCode : int {
 std::string_view errorMessage(ErrorCode code);
 
 /// The address of a step: four upper-case hex digits, a colon and four more.
-std::string errorAddress(const Where& where);
+std::string errorAddress(Step step);
 
 /// Thrown by a failing operation; only the program's outermost frame catches
 /// it, to write the error report and end with exit code 255.
 struct RunError {
   ErrorCode code;
-  Where where;
+  Step step;
+  /// The host path the step was working on, when its name was completed.
+  std::string path;
 };
 
 /// Thrown at the next step after the break key (Ctrl-C).
@@ -62,7 +84,7 @@ struct TerminationRequest {
   int signal;
 };
 
-/// Throws RunError for code at where.
-[[noreturn]] void fail(ErrorCode code, const Where& where);
+/// Throws RunError for code at step, about path when it is known.
+[[noreturn]] void fail(ErrorCode code, Step step, std::string path = {});
 
 }  // namespace tavrik

@@ -21,6 +21,7 @@ class LineFile {
  public:
   int fd = -1;
   bool writing = false;
+  Subject subject = Subject::None;
   std::string fullName;
   FileInfo identity;
   // Reading.
@@ -90,18 +91,18 @@ LineFile* LineFiles::fileAt(int channel) const {
   return files_[static_cast<std::size_t>(channel)].get();
 }
 
-int LineFiles::nextFreeChannel(const Where& where) const {
+int LineFiles::nextFreeChannel(Subject subject) const {
   for (int channel = 1; channel <= 255; ++channel) {
     if (fileAt(channel) == nullptr) return channel;
   }
-  fail(ErrorCode::TooManyFiles, where);
+  fail(ErrorCode::TooManyFiles, {subject, Action::Open});
 }
 
-std::string LineFiles::prepareOpen(std::string_view name, int channel, const Where& where) {
+std::string LineFiles::prepareOpen(std::string_view name, int channel, Step step) {
   checkInterrupts();
-  if (channel < 1 || channel > 255 || name.empty()) fail(ErrorCode::BadFileNameOrNumber, where);
-  if (fileAt(channel) != nullptr) fail(ErrorCode::FileAlreadyOpen, where);
-  return completeName(system_, upperCase(name), where);
+  if (channel < 1 || channel > 255 || name.empty()) fail(ErrorCode::BadFileNameOrNumber, step);
+  if (fileAt(channel) != nullptr) fail(ErrorCode::FileAlreadyOpen, step);
+  return completeName(system_, upperCase(name), step);
 }
 
 bool LineFiles::clashes(const std::string& path, const FileInfo* info, bool withReaders) const {
@@ -111,10 +112,12 @@ bool LineFiles::clashes(const std::string& path, const FileInfo* info, bool with
   return false;
 }
 
-void LineFiles::adopt(int channel, int fd, std::string path, const FileInfo& info, bool writing) {
+void LineFiles::adopt(int channel, int fd, std::string path, const FileInfo& info, bool writing,
+                      Subject subject) {
   auto file = std::make_unique<LineFile>();
   file->fd = fd;
   file->writing = writing;
+  file->subject = subject;
   file->fullName = std::move(path);
   file->identity = info;
   if (writing) {
@@ -127,48 +130,50 @@ void LineFiles::adopt(int channel, int fd, std::string path, const FileInfo& inf
 }
 
 void LineFiles::openForReading(std::string_view name, int channel, bool /*shared*/,
-                               const Where& where) {
+                               Subject subject) {
   // No open denies others access: the host has no sharing modes.
-  std::string path = prepareOpen(name, channel, where);
+  Step step{subject, Action::Open};
+  std::string path = prepareOpen(name, channel, step);
   FileInfo info;
   bool exists = system_.statPath(path, &info) == 0;
-  if (clashes(path, exists ? &info : nullptr, false)) fail(ErrorCode::FileAlreadyOpen, where);
+  if (clashes(path, exists ? &info : nullptr, false)) fail(ErrorCode::FileAlreadyOpen, step, path);
   int fd = system_.openForReading(path);
   if (fd < 0) {
     FileInfo parent;
     bool directoryExists = system_.statPath(parentOf(path), &parent) == 0 && parent.directory;
-    fail(codeForOpenToRead(-fd, directoryExists), where);
+    fail(codeForOpenToRead(-fd, directoryExists), step, path);
   }
   if (system_.statDescriptor(fd, &info) != 0 || info.directory || clashes(path, &info, false)) {
     system_.close(fd);
-    fail(info.directory ? ErrorCode::PathFileAccessError : ErrorCode::FileAlreadyOpen, where);
+    fail(info.directory ? ErrorCode::PathFileAccessError : ErrorCode::FileAlreadyOpen, step, path);
   }
-  adopt(channel, fd, std::move(path), info, false);
+  adopt(channel, fd, std::move(path), info, false, subject);
 }
 
-void LineFiles::openForWriting(std::string_view name, int channel, const Where& where) {
-  std::string path = prepareOpen(name, channel, where);
+void LineFiles::openForWriting(std::string_view name, int channel, Subject subject) {
+  Step step{subject, Action::Open};
+  std::string path = prepareOpen(name, channel, step);
   FileInfo info;
   bool exists = system_.statPath(path, &info) == 0;
-  if (clashes(path, exists ? &info : nullptr, true)) fail(ErrorCode::FileAlreadyOpen, where);
+  if (clashes(path, exists ? &info : nullptr, true)) fail(ErrorCode::FileAlreadyOpen, step, path);
   int fd = system_.openForWriting(path);
-  if (fd < 0) fail(codeForOpenToWrite(-fd), where);
+  if (fd < 0) fail(codeForOpenToWrite(-fd), step, path);
   // A second look through the descriptor: a link made meanwhile must not empty an open file.
   if (system_.statDescriptor(fd, &info) != 0 || clashes(path, &info, true)) {
     system_.close(fd);
-    fail(ErrorCode::FileAlreadyOpen, where);
+    fail(ErrorCode::FileAlreadyOpen, step, path);
   }
-  adopt(channel, fd, std::move(path), info, true);
+  adopt(channel, fd, std::move(path), info, true, subject);
 }
 
-LineFile& LineFiles::fileFor(int channel, const Where& where) {
+LineFile& LineFiles::fileFor(int channel, Action action) {
   checkInterrupts();
   LineFile* file = fileAt(channel);
-  if (file == nullptr) fail(ErrorCode::BadFileNameOrNumber, where);
+  if (file == nullptr) fail(ErrorCode::BadFileNameOrNumber, {Subject::None, action});
   return *file;
 }
 
-bool LineFiles::refill(LineFile& file, const Where& where) {
+bool LineFiles::refill(LineFile& file) {
   file.position = 0;
   file.filled = 0;
   for (;;) {
@@ -178,29 +183,30 @@ bool LineFiles::refill(LineFile& file, const Where& where) {
       file.filled = static_cast<std::size_t>(n);
       return n > 0;
     }
-    if (n != -EINTR) fail(codeForTransfer(static_cast<int>(-n)), where);
+    if (n != -EINTR) {
+      fail(codeForTransfer(static_cast<int>(-n)), {file.subject, Action::Read}, file.fullName);
+    }
   }
 }
 
 /// True when a byte is there to look at; reads the next block when needed.
-bool LineFiles::haveByte(LineFile& file, const Where& where) {
-  return file.position < file.filled || refill(file, where);
+bool LineFiles::haveByte(LineFile& file) {
+  return file.position < file.filled || refill(file);
 }
 
-bool LineFiles::atEnd(int channel, const Where& where) {
-  LineFile& file = fileFor(channel, where);
-  if (file.writing) fail(ErrorCode::BadFileMode, where);
-  if (!file.endFlag && (!haveByte(file, where) || file.block[file.position] == CtrlZ)) {
+bool LineFiles::atEnd(int channel) {
+  LineFile& file = fileFor(channel, Action::Read);
+  if (file.writing) fail(ErrorCode::BadFileMode, {file.subject, Action::Read}, file.fullName);
+  if (!file.endFlag && (!haveByte(file) || file.block[file.position] == CtrlZ)) {
     file.endFlag = true;
   }
   return file.endFlag;
 }
 
-std::string_view LineFiles::readLine(int channel, const Where& where) {
-  LineFile& file = fileFor(channel, where);
-  if (file.writing) fail(ErrorCode::InputPastEndOfFile, where);
-  if (file.endFlag || !haveByte(file, where) || file.block[file.position] == CtrlZ) {
-    fail(ErrorCode::InputPastEndOfFile, where);
+std::string_view LineFiles::readLine(int channel) {
+  LineFile& file = fileFor(channel, Action::Read);
+  if (file.writing || file.endFlag || !haveByte(file) || file.block[file.position] == CtrlZ) {
+    fail(ErrorCode::InputPastEndOfFile, {file.subject, Action::Read}, file.fullName);
   }
   // The last line is done with: a huge one holds no memory while the run goes on.
   if (file.line.capacity() > KeptLineCapacity) std::string().swap(file.line);
@@ -211,14 +217,14 @@ std::string_view LineFiles::readLine(int channel, const Where& where) {
   if (special + 1 < end && *special == CarriageReturn) {
     std::string_view line(start, static_cast<std::size_t>(special - start));
     file.position = static_cast<std::size_t>(special + 1 - file.block.get());
-    takeByteAfterCarriageReturn(file, where);
+    takeByteAfterCarriageReturn(file);
     return line;
   }
-  return readLineSlowly(file, where);
+  return readLineSlowly(file);
 }
 
-void LineFiles::takeByteAfterCarriageReturn(LineFile& file, const Where& where) {
-  if (!haveByte(file, where)) {
+void LineFiles::takeByteAfterCarriageReturn(LineFile& file) {
+  if (!haveByte(file)) {
     file.endFlag = true;  // nothing is read after the end, even if the file grows
     return;
   }
@@ -230,11 +236,11 @@ void LineFiles::takeByteAfterCarriageReturn(LineFile& file, const Where& where) 
   }
 }
 
-std::string_view LineFiles::readLineSlowly(LineFile& file, const Where& where) {
+std::string_view LineFiles::readLineSlowly(LineFile& file) {
   file.line.clear();
   bool afterLineFeed = false;
   for (;;) {
-    if (!haveByte(file, where)) {
+    if (!haveByte(file)) {
       file.endFlag = true;
       return file.line;
     }
@@ -242,7 +248,7 @@ std::string_view LineFiles::readLineSlowly(LineFile& file, const Where& where) {
     const char* end = file.block.get() + file.filled;
     const char* special = findLineControl(start, end);
     if (special != start) afterLineFeed = false;
-    addToLine(file, start, static_cast<std::size_t>(special - start), where);
+    addToLine(file, start, static_cast<std::size_t>(special - start));
     file.position = static_cast<std::size_t>(special - file.block.get());
     if (special == end) continue;
     ++file.position;
@@ -253,14 +259,14 @@ std::string_view LineFiles::readLineSlowly(LineFile& file, const Where& where) {
         return file.line;
       case CarriageReturn:
         if (!afterLineFeed) {
-          takeByteAfterCarriageReturn(file, where);
+          takeByteAfterCarriageReturn(file);
           return file.line;
         }
-        addToLine(file, special, 1, where);  // a CR directly after an LF stays in the line
+        addToLine(file, special, 1);  // a CR directly after an LF stays in the line
         afterLineFeed = false;
         break;
       case LineFeed:
-        addToLine(file, special, 1, where);
+        addToLine(file, special, 1);
         afterLineFeed = true;
         break;
       default:  // NUL is dropped
@@ -269,80 +275,81 @@ std::string_view LineFiles::readLineSlowly(LineFile& file, const Where& where) {
   }
 }
 
-void LineFiles::addToLine(LineFile& file, const char* bytes, std::size_t count, const Where& where) {
-  if (count > MaxLineLength - file.line.size()) fail(ErrorCode::OutOfStringSpace, where);
+void LineFiles::addToLine(LineFile& file, const char* bytes, std::size_t count) {
+  if (count > MaxLineLength - file.line.size()) {
+    fail(ErrorCode::OutOfStringSpace, {file.subject, Action::Read}, file.fullName);
+  }
   file.line.append(bytes, count);
 }
 
-LineFile& LineFiles::fileToWrite(int channel, const Where& where) {
-  LineFile& file = fileFor(channel, where);
-  if (!file.writing) fail(ErrorCode::BadFileMode, where);
+LineFile& LineFiles::fileToWrite(int channel) {
+  LineFile& file = fileFor(channel, Action::Write);
+  if (!file.writing) fail(ErrorCode::BadFileMode, {file.subject, Action::Write}, file.fullName);
   return file;
 }
 
-void LineFiles::writeText(int channel, std::string_view text, const Where& where) {
-  bufferText(channel, fileToWrite(channel, where), text, where);
+void LineFiles::writeText(int channel, std::string_view text) {
+  bufferText(channel, fileToWrite(channel), text);
 }
 
-void LineFiles::writeLine(int channel, std::string_view text, const Where& where) {
+void LineFiles::writeLine(int channel, std::string_view text) {
   // The line end belongs to the same step: a signal never leaves a line without it.
-  LineFile& file = fileToWrite(channel, where);
-  bufferText(channel, file, text, where);
-  bufferText(channel, file, "\r\n", where);
+  LineFile& file = fileToWrite(channel);
+  bufferText(channel, file, text);
+  bufferText(channel, file, "\r\n");
 }
 
-void LineFiles::bufferText(int channel, LineFile& file, std::string_view text, const Where& where) {
+void LineFiles::bufferText(int channel, LineFile& file, std::string_view text) {
   if (file.pending.size() + text.size() > WriteBlock) {
-    flush(channel, file, where);
+    flush(channel, file, Action::Write);
     if (text.size() >= WriteBlock) {
-      writeOut(channel, file, text, where);
+      writeOut(channel, file, text, Action::Write);
       return;
     }
   }
   file.pending.append(text);
 }
 
-void LineFiles::flush(int channel, LineFile& file, const Where& where) {
+void LineFiles::flush(int channel, LineFile& file, Action action) {
   if (file.emptyPending) {
     file.emptyPending = false;
     // Only a regular file is cut: a device such as /dev/null takes a report too.
     if (file.identity.regular) {
-      if (int result = system_.truncate(file.fd); result < 0) abandon(channel, -result, where);
+      if (int result = system_.truncate(file.fd); result < 0) abandon(channel, -result, action);
     }
   }
-  writeOut(channel, file, file.pending, where);
+  writeOut(channel, file, file.pending, action);
   file.pending.clear();
 }
 
-void LineFiles::writeOut(int channel, LineFile& file, std::string_view bytes, const Where& where) {
+void LineFiles::writeOut(int channel, LineFile& file, std::string_view bytes, Action action) {
   while (!bytes.empty()) {
     long n = system_.write(file.fd, bytes.data(), bytes.size());
     if (n == -EINTR) continue;  // a signal takes effect after the write, never halfway
-    if (n <= 0) abandon(channel, n == 0 ? ENOSPC : static_cast<int>(-n), where);
+    if (n <= 0) abandon(channel, n == 0 ? ENOSPC : static_cast<int>(-n), action);
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
 }
 
-void LineFiles::abandon(int channel, int error, const Where& where) {
-  system_.close(files_[static_cast<std::size_t>(channel)]->fd);
-  files_[static_cast<std::size_t>(channel)].reset();
-  fail(codeForTransfer(error), where);
+void LineFiles::abandon(int channel, int error, Action action) {
+  std::unique_ptr<LineFile> file = std::move(files_[static_cast<std::size_t>(channel)]);
+  system_.close(file->fd);
+  fail(codeForTransfer(error), {file->subject, action}, file->fullName);
 }
 
-void LineFiles::closeFile(int channel, const Where& where) {
+void LineFiles::closeFile(int channel) {
   checkInterrupts();
   LineFile* file = fileAt(channel);
   if (file == nullptr) return;
-  if (file->writing) flush(channel, *file, where);
-  int fd = file->fd;
-  files_[static_cast<std::size_t>(channel)].reset();
-  if (int result = system_.close(fd); result < 0 && result != -EINTR) {
-    fail(codeForTransfer(-result), where);
+  if (file->writing) flush(channel, *file, Action::Close);
+  std::unique_ptr<LineFile> closing = std::move(files_[static_cast<std::size_t>(channel)]);
+  if (int result = system_.close(closing->fd); result < 0 && result != -EINTR) {
+    fail(codeForTransfer(-result), {closing->subject, Action::Close}, closing->fullName);
   }
 }
 
-void LineFiles::closeAllFiles(const Where& where) {
-  for (int channel = 1; channel <= 255; ++channel) closeFile(channel, where);
+void LineFiles::closeAllFiles() {
+  for (int channel = 1; channel <= 255; ++channel) closeFile(channel);
 }
 
 void LineFiles::closeAllFilesQuietly() {
@@ -350,7 +357,7 @@ void LineFiles::closeAllFilesQuietly() {
     LineFile* file = fileAt(channel);
     if (file == nullptr) continue;
     try {
-      if (file->writing) flush(channel, *file, Where::current());
+      if (file->writing) flush(channel, *file, Action::Close);
     } catch (const RunError&) {
       continue;  // the failing write has closed the file
     }

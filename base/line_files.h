@@ -26,48 +26,51 @@ class LineFiles {
   LineFiles(const LineFiles&) = delete;
   LineFiles& operator=(const LineFiles&) = delete;
 
-  /// Lowest channel from 1 upward that no open file uses.
-  int nextFreeChannel(const Where& where = Where::current()) const;
-  /// Opens an existing file for reading; shared opens deny nobody.
-  void openForReading(std::string_view name, int channel, bool shared,
-                      const Where& where = Where::current());
+  /// Lowest channel from 1 upward that no open file uses; when none is
+  /// left, opening subject fails.
+  int nextFreeChannel(Subject subject) const;
+  /// Opens an existing file for reading; shared opens deny nobody. Every
+  /// failure on the channel names subject.
+  void openForReading(std::string_view name, int channel, bool shared, Subject subject);
   /// Opens a file for writing; its old bytes are cut off at the first flush
   /// or at the close.
-  void openForWriting(std::string_view name, int channel, const Where& where = Where::current());
+  void openForWriting(std::string_view name, int channel, Subject subject);
   /// True when nothing is left to read; a Ctrl-Z ends the file.
-  bool atEnd(int channel, const Where& where = Where::current());
+  bool atEnd(int channel);
   /// The next line without its line end; valid until the next call on this object.
-  std::string_view readLine(int channel, const Where& where = Where::current());
-  void writeText(int channel, std::string_view text, const Where& where = Where::current());
+  std::string_view readLine(int channel);
+  void writeText(int channel, std::string_view text);
   /// Writes the text and CR LF.
-  void writeLine(int channel, std::string_view text, const Where& where = Where::current());
+  void writeLine(int channel, std::string_view text);
   /// Flushes and closes; nothing happens when no file is open under the channel.
-  void closeFile(int channel, const Where& where = Where::current());
-  void closeAllFiles(const Where& where = Where::current());
+  void closeFile(int channel);
+  void closeAllFiles();
   /// Closes every file on the way out of a failed run, flushing what can be
   /// flushed; failures are not reported.
   void closeAllFilesQuietly();
 
  private:
   LineFile* fileAt(int channel) const;
-  LineFile& fileFor(int channel, const Where& where);
-  std::string prepareOpen(std::string_view name, int channel, const Where& where);
+  LineFile& fileFor(int channel, Action action);
+  std::string prepareOpen(std::string_view name, int channel, Step step);
   /// True when an open file is the file at path (by name or by identity).
   bool clashes(const std::string& path, const FileInfo* info, bool withReaders) const;
-  void adopt(int channel, int fd, std::string path, const FileInfo& info, bool writing);
-  bool refill(LineFile& file, const Where& where);
-  bool haveByte(LineFile& file, const Where& where);
-  void takeByteAfterCarriageReturn(LineFile& file, const Where& where);
-  std::string_view readLineSlowly(LineFile& file, const Where& where);
+  void adopt(int channel, int fd, std::string path, const FileInfo& info, bool writing,
+             Subject subject);
+  bool refill(LineFile& file);
+  bool haveByte(LineFile& file);
+  void takeByteAfterCarriageReturn(LineFile& file);
+  std::string_view readLineSlowly(LineFile& file);
   /// Adds bytes to the line being gathered; code 14 past MaxLineLength.
-  void addToLine(LineFile& file, const char* bytes, std::size_t count, const Where& where);
-  LineFile& fileToWrite(int channel, const Where& where);
+  void addToLine(LineFile& file, const char* bytes, std::size_t count);
+  LineFile& fileToWrite(int channel);
   /// Adds text to what waits to be written, flushing first when it does not fit.
-  void bufferText(int channel, LineFile& file, std::string_view text, const Where& where);
-  void flush(int channel, LineFile& file, const Where& where);
-  void writeOut(int channel, LineFile& file, std::string_view bytes, const Where& where);
+  void bufferText(int channel, LineFile& file, std::string_view text);
+  /// Writes what waits; a failure names action (a write, or the close).
+  void flush(int channel, LineFile& file, Action action);
+  void writeOut(int channel, LineFile& file, std::string_view bytes, Action action);
   /// Closes a file whose write failed and stops with the matching code.
-  [[noreturn]] void abandon(int channel, int error, const Where& where);
+  [[noreturn]] void abandon(int channel, int error, Action action);
 
   System& system_;
   std::array<std::unique_ptr<LineFile>, 256> files_;

@@ -25,12 +25,12 @@ struct NameParts {
 /// and a name beginning with a separator start at the root; anything else,
 /// "C:X" included, starts at the working directory when the drive is the
 /// current one, else at the drive's root.
-NameParts splitName(System& system, std::string_view name, const Where& where) {
+NameParts splitName(System& system, std::string_view name, Step step) {
   bool hasDrive = name.size() >= 2 && name[1] == ':' && name[0] >= 'A' && name[0] <= 'Z';
   NameParts result;
   result.drive = hasDrive ? name[0] : system.currentDrive();
   result.root = system.driveRoot(result.drive);
-  if (result.root.empty()) fail(ErrorCode::DeviceUnavailable, where);
+  if (result.root.empty()) fail(ErrorCode::DeviceUnavailable, step);
   if (hasDrive) name.remove_prefix(2);
   result.fromRoot = (hasDrive && name.empty()) || (!name.empty() && isSeparator(name[0]));
   std::size_t start = 0;
@@ -44,15 +44,15 @@ NameParts splitName(System& system, std::string_view name, const Where& where) {
 }
 
 /// Applies the host's naming rules to one part; wildcards allows "*" and "?".
-void checkPart(System& system, std::string_view part, bool wildcards, const Where& where) {
-  if (part.size() > system.nameMax()) fail(ErrorCode::BadFileName, where);
+void checkPart(System& system, std::string_view part, bool wildcards, Step step) {
+  if (part.size() > system.nameMax()) fail(ErrorCode::BadFileName, step);
   if (part == "." || part == "..") return;
-  if (!part.empty() && part.front() == '.') fail(ErrorCode::BadFileName, where);
+  if (!part.empty() && part.front() == '.') fail(ErrorCode::BadFileName, step);
   for (char c : part) {
     bool control = static_cast<unsigned char>(c) < 0x20;
     bool wildcard = c == '*' || c == '?';
     if (control || ForbiddenBytes.find(c) != std::string_view::npos || (wildcard && !wildcards)) {
-      fail(ErrorCode::BadFileName, where);
+      fail(ErrorCode::BadFileName, step);
     }
   }
 }
@@ -81,10 +81,10 @@ std::string matchEntry(System& system, const std::string& directory, std::string
 /// Walks path through one part: "." stays, ".." goes up but never above
 /// root, any other part goes down into its matching entry.
 void stepInto(System& system, std::string& path, std::string_view root, std::string_view part,
-              const Where& where) {
+              Step step) {
   if (part.empty() || part == ".") return;
   if (part == "..") {
-    if (path.size() <= root.size()) fail(ErrorCode::BadFileName, where);
+    if (path.size() <= root.size()) fail(ErrorCode::BadFileName, step);
     path.resize(std::max(path.rfind('/'), root.size()));
     return;
   }
@@ -93,15 +93,15 @@ void stepInto(System& system, std::string& path, std::string_view root, std::str
 
 /// The host path that the first count parts of name lead to.
 std::string walkParts(System& system, const NameParts& name, std::size_t count,
-                      const Where& where) {
+                      Step step) {
   bool fromWorkingDirectory = !name.fromRoot && name.drive == system.currentDrive();
   std::string path = fromWorkingDirectory ? system.workingDirectory() : name.root;
-  for (std::size_t i = 0; i < count; ++i) stepInto(system, path, name.root, name.parts[i], where);
+  for (std::size_t i = 0; i < count; ++i) stepInto(system, path, name.root, name.parts[i], step);
   return path;
 }
 
-void checkPathLength(System& system, const std::string& path, const Where& where) {
-  if (path.size() > system.pathMax()) fail(ErrorCode::BadFileName, where);
+void checkPathLength(System& system, const std::string& path, Step step) {
+  if (path.size() > system.pathMax()) fail(ErrorCode::BadFileName, step);
 }
 
 /// '*' matches any run of bytes, '?' any one byte; name is upper-cased first.
@@ -148,24 +148,24 @@ Text firstRegularMatch(System& system, const std::string& directory, std::string
 
 }  // namespace
 
-std::string completeName(System& system, std::string_view name, const Where& where) {
+std::string completeName(System& system, std::string_view name, Step step) {
   std::string upper = upperCase(name);
-  NameParts parts = splitName(system, upper, where);
-  for (std::string_view part : parts.parts) checkPart(system, part, false, where);
-  std::string path = walkParts(system, parts, parts.parts.size(), where);
-  checkPathLength(system, path, where);
+  NameParts parts = splitName(system, upper, step);
+  for (std::string_view part : parts.parts) checkPart(system, part, false, step);
+  std::string path = walkParts(system, parts, parts.parts.size(), step);
+  checkPathLength(system, path, step);
   return path;
 }
 
-Text findFile(System& system, std::string_view name, const Where& where) {
+Text findFile(System& system, std::string_view name, Step step) {
   std::string upper = upperCase(name);
-  NameParts parts = splitName(system, upper, where);
+  NameParts parts = splitName(system, upper, step);
   std::size_t directoryParts = parts.parts.size() - 1;
-  for (std::size_t i = 0; i < directoryParts; ++i) checkPart(system, parts.parts[i], false, where);
+  for (std::size_t i = 0; i < directoryParts; ++i) checkPart(system, parts.parts[i], false, step);
   std::string_view pattern = parts.parts.back();
-  checkPart(system, pattern, true, where);
-  std::string directory = walkParts(system, parts, directoryParts, where);
-  checkPathLength(system, joinPath(directory, pattern), where);
+  checkPart(system, pattern, true, step);
+  std::string directory = walkParts(system, parts, directoryParts, step);
+  checkPathLength(system, joinPath(directory, pattern), step);
   return firstRegularMatch(system, directory, pattern.empty() ? "*" : pattern);
 }
 

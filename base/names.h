@@ -21,12 +21,12 @@ namespace tavrik {
 /// The name rules give code 64, a drive the host lacks code 68, "*" and "?"
 /// code 64.
 /// An empty name is the caller's to refuse.
-std::string completeName(System& system, std::string_view name, const Where& where);
+std::string completeName(System& system, std::string_view name, Step step);
 
 /// The name, as its directory holds it, of the first regular file (in byte
 /// order) that matches name ("*" and "?" allowed in the last part, case of a
 /// to z ignored); empty when nothing matches or the directory cannot be read.
 /// Only the name rules can fail.
-Text findFile(System& system, std::string_view name, const Where& where);
+Text findFile(System& system, std::string_view name, Step step);
 
 }  // namespace tavrik

@@ -34,7 +34,7 @@ void BM_ReadLines(benchmark::State& state) {
   std::size_t bytes = 0;
   for (auto _ : state) {
     LineFiles files(system);
-    files.openForReading(logPath(), 1, true);
+    files.openForReading(logPath(), 1, true, Subject::Log);
     while (!files.atEnd(1)) bytes += files.readLine(1).size() + 2;
     files.closeFile(1);
   }
@@ -52,7 +52,7 @@ class DiscardingSystem : public PosixSystem {
 void BM_WriteLines(benchmark::State& state) {
   DiscardingSystem system;
   LineFiles files(system);
-  files.openForWriting("/dev/null", 1);
+  files.openForWriting("/dev/null", 1, Subject::PlainReport);
   const std::string line(79, 'x');
   for (auto _ : state) files.writeLine(1, line);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * (line.size() + 2)));

@@ -19,10 +19,10 @@ class TableReport {
  public:
   explicit TableReport(LineFiles& files) : files_(files) {}
 
-  /// Creates or empties the file at path under a new channel.
-  void open(std::string_view path) {
-    channel_ = files_.nextFreeChannel();
-    files_.openForWriting(path, channel_);
+  /// Creates or empties the file at path under a new channel; its failures name subject.
+  void open(std::string_view path, Subject subject) {
+    channel_ = files_.nextFreeChannel(subject);
+    files_.openForWriting(path, channel_, subject);
   }
   /// The title, the top rule, the heading line and the middle rule.
   void writeHead() {

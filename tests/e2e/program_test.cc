@@ -93,18 +93,67 @@ TEST(ErrorReport, MissingDirectoryIsPathNotFound) {
   EXPECT_EQ(result.exitCode, 255);
 }
 
-TEST(ErrorReport, AddressIsFixedForEachStep) {
+// Every failing step has an address of its own, the same in every build.
+
+struct AddressCase {
+  const char* name;
+  const char* argument;
+  const char* configuration;
+  int transfers;
+  const char* reportEnd;  // the message and the address
+};
+
+void PrintTo(const AddressCase& c, std::ostream* out) { *out << c.name; }
+
+class ErrorAddress : public ::testing::TestWithParam<AddressCase> {};
+
+TEST_P(ErrorAddress, NamesTheFailingStep) {
+  const AddressCase& c = GetParam();
   Sandbox sandbox;
-  sandbox.write("run.cfg", "LOGPATH=absent.log\r\n");
-  RunResult first = runTavrik(sandbox, {"run.cfg"});
-  RunResult second = runTavrik(sandbox, {"run.cfg"});
-  EXPECT_EQ(first.output, second.output);
-  sandbox.write("run.cfg", "LOGPATH=run.cfg\r\n");
-  RunResult other = runTavrik(sandbox, {"run.cfg"});
-  EXPECT_NE(maskAddress(first.output), first.output);
-  EXPECT_NE(other.output.substr(other.output.size() - 11), first.output.substr(first.output.size() - 11))
-      << "a report that cannot be created fails at another step than the log";
+  sandbox.write("run.cfg", c.configuration);
+  std::string log;
+  for (int i = 0; i < c.transfers; ++i) {
+    log += "12:00:00 AB   User: JOHN DOE at 14400 baud\r\n"
+           "12:00:09 AB Downloads 350 kilobytes, 1650 cps\r\n";
+  }
+  sandbox.write("host.log", log);
+  RunResult result = runTavrik(sandbox, {c.argument});
+  EXPECT_EQ(result.exitCode, 255);
+  EXPECT_TRUE(result.output.ends_with(c.reportEnd)) << result.output.substr(result.output.size() - 100);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, ErrorAddress,
+    ::testing::Values(
+        AddressCase{"FindTheConfiguration", "a|b.cfg", "", 0,
+                    "Bad file name in line No line number in module TAVRIK   at address "
+                    "0C0F:0001\r\n"},
+        AddressCase{"OpenTheConfiguration", "r?n.cfg", "", 0, "at address 0C0F:0002\r\n"},
+        AddressCase{"OpenTheLog", "run.cfg", "LOGPATH=absent.log\r\n", 0,
+                    "File not found in line No line number in module TAVRIK   at address "
+                    "0106:0002\r\n"},
+        AddressCase{"ReadTheLog", "run.cfg", "LOGPATH=/proc/self/mem\r\nOUTPUTASCII=a.txt\r\nOUTPUTANSI=a.ans\r\n", 0,
+                    "Device I/O error in line No line number in module TAVRIK   at address "
+                    "0106:0003\r\n"},
+        AddressCase{"OpenThePlainReport", "run.cfg",
+                    "LOGPATH=host.log\r\nOUTPUTASCII=nowhere/a.txt\r\nOUTPUTANSI=a.ans\r\n", 0,
+                    "at address 0A5C:0002\r\n"},
+        AddressCase{"OpenTheAnsiReport", "run.cfg",
+                    "LOGPATH=host.log\r\nOUTPUTASCII=a.txt\r\nOUTPUTANSI=nowhere/a.ans\r\n", 0,
+                    "at address 0A51:0002\r\n"},
+        AddressCase{"WriteThePlainReport", "run.cfg",
+                    "LOGPATH=host.log\r\nOUTPUTASCII=/dev/full\r\nOUTPUTANSI=a.ans\r\n", 2000,
+                    "Disk full in line No line number in module TAVRIK   at address 0A5C:0004\r\n"},
+        AddressCase{"CloseThePlainReport", "run.cfg",
+                    "LOGPATH=host.log\r\nOUTPUTASCII=/dev/full\r\nOUTPUTANSI=a.ans\r\n", 1,
+                    "at address 0A5C:0005\r\n"},
+        AddressCase{"WriteTheAnsiReport", "run.cfg",
+                    "LOGPATH=host.log\r\nOUTPUTASCII=a.txt\r\nOUTPUTANSI=/dev/full\r\n", 2000,
+                    "at address 0A51:0004\r\n"},
+        AddressCase{"CloseTheAnsiReport", "run.cfg",
+                    "LOGPATH=host.log\r\nOUTPUTASCII=a.txt\r\nOUTPUTANSI=/dev/full\r\n", 1,
+                    "at address 0A51:0005\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ErrorReport, WildcardConfigurationIsFoundButCannotBeOpened) {
   Sandbox sandbox;

@@ -39,11 +39,11 @@ void furnish(tavrik::testing::MemorySystem& host) {
 /// Opens a named file as the run does; a refusal by the file layer is a fair outcome.
 void tryOpen(tavrik::LineFiles& files, std::string_view name, bool forWriting) {
   try {
-    int channel = files.nextFreeChannel();
+    int channel = files.nextFreeChannel(tavrik::Subject::Log);
     if (forWriting) {
-      files.openForWriting(name, channel);
+      files.openForWriting(name, channel, tavrik::Subject::PlainReport);
     } else {
-      files.openForReading(name, channel, true);
+      files.openForReading(name, channel, true, tavrik::Subject::Log);
     }
   } catch (const tavrik::RunError&) {
   }
@@ -62,8 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   tavrik::RunSettings settings;
   tavrik::LineFiles files(host);
   try {
-    int channel = files.nextFreeChannel();
-    files.openForReading("TAVRIK.CFG", channel, false);
+    int channel = files.nextFreeChannel(tavrik::Subject::Log);
+    files.openForReading("TAVRIK.CFG", channel, false, tavrik::Subject::Configuration);
     tavrik::readConfiguration(files, channel, settings);
     files.closeFile(channel);
   } catch (const tavrik::RunError& error) {

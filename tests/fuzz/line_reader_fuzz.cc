@@ -61,8 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::string> expected = modelLines(bytes);
   try {
     tavrik::LineFiles files(host);
-    int channel = files.nextFreeChannel();
-    files.openForReading("IN.LOG", channel, true);
+    int channel = files.nextFreeChannel(tavrik::Subject::Log);
+    files.openForReading("IN.LOG", channel, true, tavrik::Subject::Log);
     std::size_t count = 0;
     for (; !files.atEnd(channel); ++count) {
       if (count == expected.size()) report("a line past the model's last");

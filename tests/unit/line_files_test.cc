@@ -46,8 +46,8 @@ class LineFilesTest : public ::testing::Test {
   std::vector<std::string> readAll(const std::string& bytes) {
     put("in.txt", bytes);
     LineFiles files(system_);
-    int channel = files.nextFreeChannel();
-    files.openForReading("IN.TXT", channel, true);
+    int channel = files.nextFreeChannel(Subject::Log);
+    files.openForReading("IN.TXT", channel, true, Subject::Log);
     std::vector<std::string> lines;
     while (!files.atEnd(channel)) lines.emplace_back(files.readLine(channel));
     files.closeFile(channel);
@@ -99,7 +99,7 @@ TEST_F(LineFilesTest, LineEnds) {
 TEST_F(LineFilesTest, NothingIsReadAfterTheEndEvenWhenTheFileGrows) {
   put("in.txt", "a\r");
   LineFiles files(system_);
-  files.openForReading("IN.TXT", 1, true);
+  files.openForReading("IN.TXT", 1, true, Subject::Log);
   EXPECT_EQ(files.readLine(1), "a");
   std::ofstream(dir_ + "/in.txt", std::ios::binary | std::ios::app) << "\nb\r\n";
   EXPECT_TRUE(files.atEnd(1)) << "the LF that came late must not begin a line";
@@ -124,19 +124,19 @@ TEST_F(LineFilesTest, ReportIsReplacedAtItsFirstFlushOrClose) {
   const std::string old = "old contents that are longer than the new ones\r\n";
   put("OUT.TXT", old);
   LineFiles files(system_);
-  files.openForWriting("out.txt", 1);
+  files.openForWriting("out.txt", 1, Subject::PlainReport);
   EXPECT_EQ(get("OUT.TXT"), old) << "nothing is cut at the open";
   files.writeLine(1, "new");
   files.closeFile(1);
   EXPECT_EQ(get("OUT.TXT"), "new\r\n");
-  files.openForWriting("OUT.TXT", 1);
+  files.openForWriting("OUT.TXT", 1, Subject::PlainReport);
   files.closeFile(1);
   EXPECT_EQ(get("OUT.TXT"), "") << "opened and not written: empty";
 }
 
 TEST_F(LineFilesTest, BytesAreWrittenUnchanged) {
   LineFiles files(system_);
-  files.openForWriting("OUT.TXT", 1);
+  files.openForWriting("OUT.TXT", 1, Subject::PlainReport);
   std::string all;
   for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
   files.writeText(1, all);
@@ -150,52 +150,52 @@ TEST_F(LineFilesTest, FileAlreadyOpen) {
   std::filesystem::create_symlink(dir_ + "/log.txt", dir_ + "/link.txt");
   std::filesystem::create_hard_link(dir_ + "/log.txt", dir_ + "/hard.txt");
   LineFiles files(system_);
-  files.openForReading("LOG.TXT", 1, true);
+  files.openForReading("LOG.TXT", 1, true, Subject::Log);
   for (const char* report : {"LOG.TXT", "log.txt", "LINK.TXT", "HARD.TXT", "./LOG.TXT"}) {
-    EXPECT_EQ(failureOf([&] { files.openForWriting(report, 2); }), ErrorCode::FileAlreadyOpen)
+    EXPECT_EQ(failureOf([&] { files.openForWriting(report, 2, Subject::PlainReport); }), ErrorCode::FileAlreadyOpen)
         << report;
   }
   EXPECT_EQ(get("log.txt"), "x\r\n") << "the log is never emptied";
-  files.openForReading("LINK.TXT", 2, true);  // reading twice is allowed
-  files.openForWriting("A.TXT", 3);
-  EXPECT_EQ(failureOf([&] { files.openForWriting("a.txt", 4); }), ErrorCode::FileAlreadyOpen);
-  EXPECT_EQ(failureOf([&] { files.openForReading("A.TXT", 4, true); }), ErrorCode::FileAlreadyOpen);
-  EXPECT_EQ(failureOf([&] { files.openForWriting("B.TXT", 3); }), ErrorCode::FileAlreadyOpen)
+  files.openForReading("LINK.TXT", 2, true, Subject::Log);  // reading twice is allowed
+  files.openForWriting("A.TXT", 3, Subject::PlainReport);
+  EXPECT_EQ(failureOf([&] { files.openForWriting("a.txt", 4, Subject::PlainReport); }), ErrorCode::FileAlreadyOpen);
+  EXPECT_EQ(failureOf([&] { files.openForReading("A.TXT", 4, true, Subject::Log); }), ErrorCode::FileAlreadyOpen);
+  EXPECT_EQ(failureOf([&] { files.openForWriting("B.TXT", 3, Subject::PlainReport); }), ErrorCode::FileAlreadyOpen)
       << "a channel in use";
 }
 
 TEST_F(LineFilesTest, ModesAndChannels) {
   put("in.txt", "a\r\n");
   LineFiles files(system_);
-  EXPECT_EQ(files.nextFreeChannel(), 1);
-  files.openForReading("IN.TXT", 1, false);
-  files.openForWriting("OUT.TXT", 2);
-  EXPECT_EQ(files.nextFreeChannel(), 3);
+  EXPECT_EQ(files.nextFreeChannel(Subject::Log), 1);
+  files.openForReading("IN.TXT", 1, false, Subject::Log);
+  files.openForWriting("OUT.TXT", 2, Subject::PlainReport);
+  EXPECT_EQ(files.nextFreeChannel(Subject::Log), 3);
   EXPECT_EQ(failureOf([&] { files.atEnd(2); }), ErrorCode::BadFileMode);
   EXPECT_EQ(failureOf([&] { files.readLine(2); }), ErrorCode::InputPastEndOfFile);
   EXPECT_EQ(failureOf([&] { files.writeLine(1, "x"); }), ErrorCode::BadFileMode);
   EXPECT_EQ(files.readLine(1), "a");
   EXPECT_TRUE(files.atEnd(1));
   EXPECT_EQ(failureOf([&] { files.readLine(1); }), ErrorCode::InputPastEndOfFile);
-  EXPECT_EQ(failureOf([&] { files.openForReading("", 3, true); }), ErrorCode::BadFileNameOrNumber);
-  EXPECT_EQ(failureOf([&] { files.openForWriting("", 3); }), ErrorCode::BadFileNameOrNumber);
+  EXPECT_EQ(failureOf([&] { files.openForReading("", 3, true, Subject::Log); }), ErrorCode::BadFileNameOrNumber);
+  EXPECT_EQ(failureOf([&] { files.openForWriting("", 3, Subject::PlainReport); }), ErrorCode::BadFileNameOrNumber);
   files.closeFile(0);
   files.closeFile(9);
   files.closeFile(1);
-  EXPECT_EQ(files.nextFreeChannel(), 1);
+  EXPECT_EQ(files.nextFreeChannel(Subject::Log), 1);
 }
 
 TEST_F(LineFilesTest, OpenFailuresMapToCodes) {
   std::filesystem::create_directory(dir_ + "/sub");
   put("plain", "x");
   LineFiles files(system_);
-  EXPECT_EQ(failureOf([&] { files.openForReading("ABSENT.LOG", 1, true); }), ErrorCode::FileNotFound);
-  EXPECT_EQ(failureOf([&] { files.openForReading("NOWHERE\\A.LOG", 1, true); }), ErrorCode::PathNotFound);
-  EXPECT_EQ(failureOf([&] { files.openForReading("PLAIN\\A.LOG", 1, true); }), ErrorCode::PathNotFound);
-  EXPECT_EQ(failureOf([&] { files.openForReading("SUB", 1, true); }), ErrorCode::PathFileAccessError);
-  EXPECT_EQ(failureOf([&] { files.openForWriting("SUB", 1); }), ErrorCode::PathFileAccessError);
-  EXPECT_EQ(failureOf([&] { files.openForWriting("NOWHERE/A.TXT", 1); }), ErrorCode::PathNotFound);
-  EXPECT_EQ(failureOf([&] { files.openForWriting("A*.TXT", 1); }), ErrorCode::BadFileName);
+  EXPECT_EQ(failureOf([&] { files.openForReading("ABSENT.LOG", 1, true, Subject::Log); }), ErrorCode::FileNotFound);
+  EXPECT_EQ(failureOf([&] { files.openForReading("NOWHERE\\A.LOG", 1, true, Subject::Log); }), ErrorCode::PathNotFound);
+  EXPECT_EQ(failureOf([&] { files.openForReading("PLAIN\\A.LOG", 1, true, Subject::Log); }), ErrorCode::PathNotFound);
+  EXPECT_EQ(failureOf([&] { files.openForReading("SUB", 1, true, Subject::Log); }), ErrorCode::PathFileAccessError);
+  EXPECT_EQ(failureOf([&] { files.openForWriting("SUB", 1, Subject::PlainReport); }), ErrorCode::PathFileAccessError);
+  EXPECT_EQ(failureOf([&] { files.openForWriting("NOWHERE/A.TXT", 1, Subject::PlainReport); }), ErrorCode::PathNotFound);
+  EXPECT_EQ(failureOf([&] { files.openForWriting("A*.TXT", 1, Subject::PlainReport); }), ErrorCode::BadFileName);
 
   struct Injected {
     int error;
@@ -213,8 +213,8 @@ TEST_F(LineFilesTest, OpenFailuresMapToCodes) {
   };
   for (const auto& i : injected) {
     system_.openFault = [&](const std::string&) { return -i.error; };
-    EXPECT_EQ(failureOf([&] { files.openForReading("PLAIN", 1, true); }), i.reading) << i.error;
-    EXPECT_EQ(failureOf([&] { files.openForWriting("NEW.TXT", 1); }), i.writing) << i.error;
+    EXPECT_EQ(failureOf([&] { files.openForReading("PLAIN", 1, true, Subject::Log); }), i.reading) << i.error;
+    EXPECT_EQ(failureOf([&] { files.openForWriting("NEW.TXT", 1, Subject::PlainReport); }), i.writing) << i.error;
   }
 }
 
@@ -230,9 +230,9 @@ TEST_F(LineFilesTest, PermissionRefusedOnTheRealDisk) {
       {
         if (geteuid() == 0 && setuid(65534) != 0) _exit(3);
         LineFiles files(system_);
-        bool reading = failureOf([&] { files.openForReading("LOCKED", 1, true); }) ==
+        bool reading = failureOf([&] { files.openForReading("LOCKED", 1, true, Subject::Log); }) ==
                        ErrorCode::PathFileAccessError;
-        bool writing = failureOf([&] { files.openForWriting("LOCKED", 1); }) ==
+        bool writing = failureOf([&] { files.openForWriting("LOCKED", 1, Subject::PlainReport); }) ==
                        ErrorCode::PathFileAccessError;
         _exit(reading && writing ? 0 : 1);
       },
@@ -241,15 +241,15 @@ TEST_F(LineFilesTest, PermissionRefusedOnTheRealDisk) {
 
 TEST_F(LineFilesTest, FullDiskClosesTheFileAndKeepsWhatWasWritten) {
   LineFiles files(system_);
-  files.openForWriting("A.TXT", 1);
-  files.openForWriting("B.TXT", 2);
+  files.openForWriting("A.TXT", 1, Subject::PlainReport);
+  files.openForWriting("B.TXT", 2, Subject::PlainReport);
   files.writeLine(1, "kept");
   files.closeFile(1);
   files.writeLine(2, std::string(100000, 'b'));  // more than a block: written at once
   system_.writeFault = [](int, std::size_t) { return -ENOSPC; };
   files.writeLine(2, "more");
   EXPECT_EQ(failureOf([&] { files.closeFile(2); }), ErrorCode::DiskFull);
-  EXPECT_EQ(files.nextFreeChannel(), 1) << "the failing file is closed";
+  EXPECT_EQ(files.nextFreeChannel(Subject::Log), 1) << "the failing file is closed";
   EXPECT_EQ(get("A.TXT"), "kept\r\n");
   EXPECT_EQ(get("B.TXT"), std::string(100000, 'b')) << "what reached the disk stays";
 }
@@ -263,7 +263,7 @@ TEST_F(LineFilesTest, WriteFailuresMapToCodes) {
   };
   for (const auto& [error, code] : cases) {
     LineFiles files(system_);
-    files.openForWriting("A.TXT", 1);
+    files.openForWriting("A.TXT", 1, Subject::PlainReport);
     files.writeLine(1, "x");
     system_.writeFault = [error = error](int, std::size_t) { return -error; };
     EXPECT_EQ(failureOf([&] { files.closeFile(1); }), code) << error;
@@ -273,10 +273,10 @@ TEST_F(LineFilesTest, WriteFailuresMapToCodes) {
 
 TEST_F(LineFilesTest, DevFullIsReportedAndNotCut) {
   LineFiles files(system_);
-  files.openForWriting("/DEV/FULL", 1);
+  files.openForWriting("/DEV/FULL", 1, Subject::PlainReport);
   files.writeLine(1, "x");
   EXPECT_EQ(failureOf([&] { files.closeFile(1); }), ErrorCode::DiskFull);
-  files.openForWriting("/dev/null", 1);
+  files.openForWriting("/dev/null", 1, Subject::PlainReport);
   files.writeLine(1, "x");
   files.closeFile(1);
 }
@@ -284,7 +284,7 @@ TEST_F(LineFilesTest, DevFullIsReportedAndNotCut) {
 TEST_F(LineFilesTest, BreakKeyStopsAtTheNextFileStep) {
   put("in.txt", "a\r\nb\r\n");
   LineFiles files(system_);
-  files.openForReading("IN.TXT", 1, true);
+  files.openForReading("IN.TXT", 1, true, Subject::Log);
   EXPECT_EQ(files.readLine(1), "a");
   pendingSignal = SIGINT;
   EXPECT_THROW(files.atEnd(1), BreakRequest);

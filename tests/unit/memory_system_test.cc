@@ -37,11 +37,11 @@ class MemorySystemTest : public ::testing::Test {
 
 TEST_F(MemorySystemTest, NamesAreFoundIgnoringCaseAndNewFilesAreUpperCased) {
   LineFiles files(host_);
-  files.openForReading("C:\\BBS\\LOGS\\..\\HOST.LOG", 1, true);
+  files.openForReading("C:\\BBS\\LOGS\\..\\HOST.LOG", 1, true, Subject::Log);
   EXPECT_EQ(files.readLine(1), "one");
-  files.openForWriting("PLAIN.TXT", 2);
+  files.openForWriting("PLAIN.TXT", 2, Subject::PlainReport);
   files.writeLine(2, "new");
-  files.openForWriting("logs/fresh.ans", 3);
+  files.openForWriting("logs/fresh.ans", 3, Subject::PlainReport);
   files.closeAllFiles();
   ASSERT_NE(host_.fileBytes("/bbs/Plain.txt"), nullptr);
   EXPECT_EQ(*host_.fileBytes("/bbs/Plain.txt"), "new\r\n");
@@ -56,20 +56,20 @@ TEST_F(MemorySystemTest, OpenFailuresGiveTheCodesOfTheRealHost) {
     ErrorCode code;
   };
   const Case cases[] = {
-      {"no such file", [](LineFiles& f) { f.openForReading("NONE.LOG", 1, true); },
+      {"no such file", [](LineFiles& f) { f.openForReading("NONE.LOG", 1, true, Subject::Log); },
        ErrorCode::FileNotFound},
-      {"no such directory", [](LineFiles& f) { f.openForReading("NOWHERE\\HOST.LOG", 1, true); },
+      {"no such directory", [](LineFiles& f) { f.openForReading("NOWHERE\\HOST.LOG", 1, true, Subject::Log); },
        ErrorCode::PathNotFound},
-      {"a directory as the log", [](LineFiles& f) { f.openForReading("LOGS", 1, true); },
+      {"a directory as the log", [](LineFiles& f) { f.openForReading("LOGS", 1, true, Subject::Log); },
        ErrorCode::PathFileAccessError},
-      {"a file on the way", [](LineFiles& f) { f.openForWriting("HOST.LOG\\X.TXT", 1); },
+      {"a file on the way", [](LineFiles& f) { f.openForWriting("HOST.LOG\\X.TXT", 1, Subject::PlainReport); },
        ErrorCode::PathNotFound},
-      {"a directory as a report", [](LineFiles& f) { f.openForWriting("LOGS", 1); },
+      {"a directory as a report", [](LineFiles& f) { f.openForWriting("LOGS", 1, Subject::PlainReport); },
        ErrorCode::PathFileAccessError},
       {"the log as a report, spelt otherwise",
        [](LineFiles& f) {
-         f.openForReading("HOST.LOG", 1, true);
-         f.openForWriting("..\\BBS\\HOST.LOG", 2);
+         f.openForReading("HOST.LOG", 1, true, Subject::Log);
+         f.openForWriting("..\\BBS\\HOST.LOG", 2, Subject::PlainReport);
        },
        ErrorCode::FileAlreadyOpen},
   };
@@ -82,7 +82,7 @@ TEST_F(MemorySystemTest, ShortReadsGiveTheSameLines) {
   for (std::size_t limit : {0, 1, 2, 3, 7}) {
     host_.readLimit = limit;
     LineFiles files(host_);
-    files.openForReading("MIXED.LOG", 1, true);
+    files.openForReading("MIXED.LOG", 1, true, Subject::Log);
     std::vector<std::string> lines;
     while (!files.atEnd(1)) lines.emplace_back(files.readLine(1));
     EXPECT_EQ(lines, (std::vector<std::string>{"a", "bb", "ccc\n\rddd"})) << limit;

@@ -101,9 +101,9 @@ class NamesTest : public ::testing::Test {
   }
 
   std::string complete(const std::string& name) {
-    return completeName(system_, name, Where::current());
+    return completeName(system_, name, {Subject::None, Action::None});
   }
-  Text find(const std::string& name) { return findFile(system_, name, Where::current()); }
+  Text find(const std::string& name) { return findFile(system_, name, {Subject::None, Action::None}); }
 
   std::string root_;
   NamesSystem system_;

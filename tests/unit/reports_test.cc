@@ -64,8 +64,8 @@ class ReportsTest : public ::testing::Test {
     LineFiles files(system);
     PlainReport plain(files);
     AnsiReport ansi(files);
-    plain.open((dir_ / "PLAIN.TXT").string());
-    ansi.open((dir_ / "ANSI.ANS").string());
+    plain.open((dir_ / "PLAIN.TXT").string(), Subject::PlainReport);
+    ansi.open((dir_ / "ANSI.ANS").string(), Subject::AnsiReport);
     plain.writeHead();
     ansi.writeHead();
     for (const TransferRecord& row : rows) {
