@@ -1,6 +1,8 @@
 #include "app/program.h"
 
+#include <cerrno>
 #include <new>
+#include <string>
 #include <optional>
 
 #include "app/configuration.h"
@@ -23,6 +25,29 @@ constexpr int Red = 4;
 constexpr int LightGrey = 7;
 constexpr int Yellow = 14;
 constexpr int Black = 0;
+/// A run that found no configuration file did nothing: scripts must see it.
+constexpr int MissingConfigurationExit = 1;
+constexpr int StandardOutput = 1;
+
+bool isHelpSwitch(std::string_view text) {
+  for (std::string_view spelling : {"-H", "/H", "--HELP", "-?", "/?"}) {
+    if (textEquals(text, spelling)) return true;
+  }
+  return false;
+}
+
+/// The name and version on one line, for scripts and package tools.
+RunOutcome showVersion(System& system) {
+  std::string line = std::string(ProgramName) + std::string(trimTrailingBlanks(Version)) + "\n";
+  std::string_view rest = line;
+  while (!rest.empty()) {
+    long n = system.write(StandardOutput, rest.data(), rest.size());
+    if (n == -EINTR) continue;
+    if (n <= 0) break;
+    rest.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return {};
+}
 
 class Program {
  public:
@@ -32,7 +57,8 @@ class Program {
   RunOutcome run(std::string_view commandLine);
 
  private:
-  void flow(std::string_view commandLine);
+  /// The run up to its ordinary end; gives the exit code.
+  int flow(std::string_view commandLine);
   void showHelp();
   void showMissingConfiguration();
   void showStartBanner();
@@ -61,10 +87,10 @@ class Program {
 
 RunOutcome Program::run(std::string_view commandLine) {
   try {
-    flow(commandLine);
+    int exitCode = flow(commandLine);
     files_.closeAllFiles();
     console_.finish();
-    return {};
+    return {exitCode, 0};
   } catch (const RunError& error) {
     return reportError(error);
   } catch (const std::bad_alloc&) {
@@ -79,25 +105,26 @@ RunOutcome Program::run(std::string_view commandLine) {
   }
 }
 
-void Program::flow(std::string_view commandLine) {
+int Program::flow(std::string_view commandLine) {
   Text configFileName(commandLine);
   console_.setTextMode();
   console_.clearScreen();
-  if (textEquals(configFileName, "-H") || textEquals(configFileName, "/H")) {
+  if (isHelpSwitch(configFileName)) {
     showHelp();
     showClosingBanner();
-    return;
+    return 0;
   }
   if (configFileName.empty()) configFileName = "tavrik.cfg";
   if (findFile(system_, configFileName, {Subject::Configuration, Action::Find}).empty()) {
     showMissingConfiguration();
     showClosingBanner();
-    return;
+    return MissingConfigurationExit;
   }
   showStartBanner();
   readSettings(configFileName);
   scanLog();
   showClosingBanner();
+  return 0;
 }
 
 void Program::showHelp() {
@@ -218,6 +245,7 @@ RunOutcome Program::stopOnBreak() {
 }  // namespace
 
 RunOutcome runProgram(System& system, std::string_view commandLine) {
+  if (textEquals(commandLine, "--VERSION")) return showVersion(system);
   Program program(system);
   return program.run(commandLine);
 }

@@ -37,14 +37,36 @@ TEST_P(HelpSwitch, ShowsHelpAndClosingBanner) {
 INSTANTIATE_TEST_SUITE_P(Spellings, HelpSwitch,
                          ::testing::Values(std::vector<std::string>{"-h"},
                                            std::vector<std::string>{"/H"},
-                                           std::vector<std::string>{"  -H"}));
+                                           std::vector<std::string>{"  -H"},
+                                           std::vector<std::string>{"--help"},
+                                           std::vector<std::string>{"--HELP"},
+                                           std::vector<std::string>{"-?"},
+                                           std::vector<std::string>{"/?"}));
 
-TEST(MissingConfiguration, TrailingBlankMakesHelpSwitchAFileName) {
+TEST(VersionSwitch, PrintsNameAndVersionOnOneLineAndNothingElse) {
   Sandbox sandbox;
-  RunResult result = runTavrik(sandbox, {"-h "});
-  EXPECT_EQ(result.output, MissingConfiguration + closingBanner());
+  RunResult result = runTavrik(sandbox, {"--version"});
+  EXPECT_EQ(result.output, "Tavrik v1.02a\n");
   EXPECT_EQ(result.exitCode, 0);
 }
+
+/// Near spellings of the switches stay configuration names.
+class NotASwitch : public ::testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(NotASwitch, NamesAConfigurationFile) {
+  Sandbox sandbox;
+  RunResult result = runTavrik(sandbox, GetParam());
+  EXPECT_EQ(result.output, MissingConfiguration + closingBanner());
+  EXPECT_EQ(result.exitCode, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Spellings, NotASwitch,
+                         ::testing::Values(std::vector<std::string>{"-h "},
+                                           std::vector<std::string>{"--help", "x"},
+                                           std::vector<std::string>{"--version "},
+                                           std::vector<std::string>{"-v"},
+                                           std::vector<std::string>{"--version", "--help"},
+                                           std::vector<std::string>{"-??"}));
 
 TEST(MissingConfiguration, NoArgumentAndNoDefaultFileWaitsAndEnds) {
   Sandbox sandbox;
@@ -52,7 +74,7 @@ TEST(MissingConfiguration, NoArgumentAndNoDefaultFileWaitsAndEnds) {
   RunResult result = runTavrik(sandbox);
   auto waited = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(result.output, MissingConfiguration + closingBanner());
-  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.exitCode, 1) << "a run that did nothing";
   EXPECT_GE(waited, std::chrono::milliseconds(2900)) << "the wait of 55 clock ticks";
   EXPECT_FALSE(sandbox.exists("TAVRIK.CFG")) << "nothing is created";
 }
