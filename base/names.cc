@@ -47,7 +47,6 @@ NameParts splitName(System& system, std::string_view name, Step step) {
 void checkPart(System& system, std::string_view part, bool wildcards, Step step) {
   if (part.size() > system.nameMax()) fail(ErrorCode::BadFileName, step);
   if (part == "." || part == "..") return;
-  if (!part.empty() && part.front() == '.') fail(ErrorCode::BadFileName, step);
   for (char c : part) {
     bool control = static_cast<unsigned char>(c) < 0x20;
     bool wildcard = c == '*' || c == '?';
@@ -64,18 +63,30 @@ std::string joinPath(std::string_view directory, std::string_view name) {
   return path;
 }
 
+bool beginsWithDot(std::string_view part) { return !part.empty() && part.front() == '.'; }
+
 /// The entry of directory that equals part ignoring the case of a to z, the
 /// smallest in byte order (so an entry equal byte for byte, which is all
-/// capitals, wins); part itself when none matches or the directory cannot be
-/// listed.
-std::string matchEntry(System& system, const std::string& directory, std::string_view part) {
+/// capitals, wins); empty when none matches or the directory cannot be listed.
+std::string findEntry(System& system, const std::string& directory, std::string_view part) {
   std::vector<std::string> names;
-  if (system.listDirectory(directory, &names) != 0) return std::string(part);
+  if (system.listDirectory(directory, &names) != 0) return {};
   const std::string* best = nullptr;
   for (const std::string& name : names) {
     if (upperCase(name) == part && (best == nullptr || name < *best)) best = &name;
   }
-  return best != nullptr ? *best : std::string(part);
+  return best != nullptr ? *best : std::string();
+}
+
+/// The entry that part names in directory; part itself when there is none. A
+/// part that begins with a dot is a name of the host's own (a hidden file or
+/// directory): it is taken only where it exists, else it is refused.
+std::string matchEntry(System& system, const std::string& directory, std::string_view part,
+                       Step step) {
+  std::string entry = findEntry(system, directory, part);
+  if (!entry.empty()) return entry;
+  if (beginsWithDot(part)) fail(ErrorCode::BadFileName, step);
+  return std::string(part);
 }
 
 /// Walks path through one part: "." stays, ".." goes up but never above
@@ -88,7 +99,7 @@ void stepInto(System& system, std::string& path, std::string_view root, std::str
     path.resize(std::max(path.rfind('/'), root.size()));
     return;
   }
-  path = joinPath(path, matchEntry(system, path, part));
+  path = joinPath(path, matchEntry(system, path, part, step));
 }
 
 /// The host path that the first count parts of name lead to.
@@ -131,14 +142,15 @@ bool isRegularFile(System& system, const std::string& path) {
   return system.statPath(path, &info) == 0 && info.regular;
 }
 
-/// The first entry of directory in byte order that matches pattern, does not
-/// begin with a dot and is a regular file; empty when there is none.
+/// The first entry of directory in byte order that matches pattern and is a
+/// regular file; empty when there is none. An entry that begins with a dot
+/// matches only a pattern that begins with one.
 Text firstRegularMatch(System& system, const std::string& directory, std::string_view pattern) {
   std::vector<std::string> names;
   if (system.listDirectory(directory, &names) != 0) return {};
   std::sort(names.begin(), names.end());
   for (const std::string& entry : names) {
-    if (entry.front() != '.' && matchesPattern(entry, pattern) &&
+    if (beginsWithDot(entry) == beginsWithDot(pattern) && matchesPattern(entry, pattern) &&
         isRegularFile(system, joinPath(directory, entry))) {
       return entry;
     }

@@ -1,6 +1,8 @@
 // The three paths through the program and its error reports, run as a user runs them.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "tests/e2e/harness.h"
 
 namespace tavrik::testing {
@@ -88,6 +90,31 @@ TEST(NormalRun, DefaultConfigurationFoundIgnoringCase) {
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_TRUE(sandbox.exists("OUT.TXT")) << "a new report takes its upper-cased name";
   EXPECT_TRUE(sandbox.exists("OUT.ANS"));
+}
+
+TEST(NormalRun, HiddenDirectoriesAreOrdinaryWhereTheyExist) {
+  Sandbox sandbox;
+  std::filesystem::create_directories(sandbox.path(".config"));
+  std::filesystem::create_directories(sandbox.path(".bbs"));
+  sandbox.write(".config/tavrik.cfg",
+                "LOGPATH=.bbs/board.log\r\nOUTPUTASCII=.bbs\\out.txt\r\nOUTPUTANSI=.BBS/out.ans\r\n");
+  sandbox.write(".bbs/board.log", "12:00:00 AB nothing to see here\r\n");
+  RunResult result = runTavrik(sandbox, {".config/tavrik.cfg"});
+  EXPECT_EQ(result.output, startBanner() + closingBanner());
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_TRUE(sandbox.exists(".bbs/OUT.TXT"));
+  EXPECT_TRUE(sandbox.exists(".bbs/OUT.ANS"));
+}
+
+TEST(ErrorReport, ReportNamedWithADotThatDoesNotExistIsABadFileName) {
+  Sandbox sandbox;
+  sandbox.write("run.cfg", "LOGPATH=host.log\r\nOUTPUTASCII=.report\r\nOUTPUTANSI=a.ans\r\n");
+  sandbox.write("host.log", "");
+  RunResult result = runTavrik(sandbox, {"run.cfg"});
+  EXPECT_EQ(maskAddress(result.output), startBanner() + errorReport("Bad file name"));
+  EXPECT_EQ(result.exitCode, 255);
+  EXPECT_FALSE(sandbox.exists(".report"));
+  EXPECT_FALSE(sandbox.exists(".REPORT"));
 }
 
 TEST(ErrorReport, MissingLogIsFileNotFound) {

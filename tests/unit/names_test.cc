@@ -84,6 +84,8 @@ class NamesTest : public ::testing::Test {
       makeFile(r / file);
     }
     fs::create_directories(r / "sub" / "deeper");
+    fs::create_directory(r / ".bbs");
+    makeFile(r / ".bbs" / "board.log");
     makeFile(r / "sub" / "inner.txt");
     fs::create_directory(r / "locked");
     makeFile(r / "locked" / "file");
@@ -128,6 +130,9 @@ TEST_F(NamesTest, CompletesRelativeNamesToTheEntriesTheyMatch) {
       {"SUB\\NEW", "sub/NEW"},
       {".\\SUB\\.\\INNER.TXT", "sub/inner.txt"},
       {"SUB\\..\\README.TXT", "readme.txt"},
+      {".HIDDEN", ".hidden"},  // a part that begins with a dot, where it exists
+      {".BBS\\BOARD.LOG", ".bbs/board.log"},
+      {".bbs\\new.txt", ".bbs/NEW.TXT"},
       {"SUB\\DEEPER\\..\\..\\MIXED.DAT", "Mixed.Dat"},
       {"NOSUCH\\..\\TWIN", "TWIN"},
       {"C:README.TXT", "readme.txt"},
@@ -189,8 +194,9 @@ TEST_F(NamesTest, RefusesNamesThatBreakTheRules) {
       {"C:\\..", ErrorCode::BadFileName},
       {"\\TMP\\..\\..", ErrorCode::BadFileName},
       {aboveRoot + "TMP", ErrorCode::BadFileName},
-      {".HIDDEN", ErrorCode::BadFileName},
+      {".NOSUCH", ErrorCode::BadFileName},  // a dot-led part must exist
       {"SUB\\.X\\Y", ErrorCode::BadFileName},
+      {".BBS\\.NEW", ErrorCode::BadFileName},
       {"...", ErrorCode::BadFileName},
       {"1:FOO", ErrorCode::BadFileName},
       {"C:C:FOO", ErrorCode::BadFileName},
@@ -260,6 +266,11 @@ TEST_F(NamesTest, FindsTheFirstRegularFileThatMatches) {
       {"TWIN", "TWIN"},
       {"PAIR", "pAir"},
       {"*", "Mixed.Dat"},  // not .hidden, nor the directories
+      {"FIND\\.0.LOG", ".0.log"},
+      {"FIND\\.*", ".0.log"},  // only a pattern that begins with a dot finds such a name
+      {".HIDDEN", ".hidden"},
+      {".BBS\\*.LOG", "board.log"},
+      {".NOSUCH", ""},
       {"SUB", ""},
       {"NOSUCH\\*.LOG", ""},
       {"NOSUCH\\", ""},
@@ -288,8 +299,7 @@ TEST_F(NamesTest, FindStopsOnlyForTheNameRules) {
       {"D:*.*", ErrorCode::DeviceUnavailable},
       {"FIND\\A|B", ErrorCode::BadFileName},
       {"FIND\\A:B", ErrorCode::BadFileName},
-      {"FIND\\.0.LOG", ErrorCode::BadFileName},
-      {"FIND\\.*", ErrorCode::BadFileName},
+      {".NOSUCH\\A.LOG", ErrorCode::BadFileName},
       {"F*ND\\A.LOG", ErrorCode::BadFileName},
       {"F?ND\\", ErrorCode::BadFileName},
       {"C:\\..\\*", ErrorCode::BadFileName},
