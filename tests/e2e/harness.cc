@@ -51,17 +51,24 @@ bool Sandbox::exists(const std::string& name) const {
   return std::filesystem::exists(std::filesystem::symlink_status(path(name)));
 }
 
+std::vector<std::string> tavrikCommand() {
+  std::vector<std::string> words;
+  std::istringstream command(TAVRIK_COMMAND);
+  for (std::string word; command >> word;) words.push_back(word);
+  return words;
+}
+
 RunningTavrik::RunningTavrik(const Sandbox& sandbox, const std::vector<std::string>& arguments,
                              std::optional<Credentials> as) {
   int pipeEnds[2];
   if (pipe2(pipeEnds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-  std::vector<std::string> argv{TAVRIK_BINARY};
+  std::vector<std::string> argv = tavrikCommand();
   if (as) {
     // Another user may not reach the build tree: it runs a copy in the sandbox.
-    argv[0] = sandbox.path("tavrik-copy");
-    std::filesystem::copy_file(TAVRIK_BINARY, argv[0],
+    argv.back() = sandbox.path("tavrik-copy");
+    std::filesystem::copy_file(TAVRIK_BINARY, argv.back(),
                                std::filesystem::copy_options::overwrite_existing);
-    std::filesystem::permissions(argv[0], std::filesystem::perms::all &
+    std::filesystem::permissions(argv.back(), std::filesystem::perms::all &
                                               ~std::filesystem::perms::others_write &
                                               ~std::filesystem::perms::group_write);
   }

@@ -94,6 +94,10 @@ class FifoFeed {
   int fd_ = -1;
 };
 
+/// The program and its arguments that start tavrik: TAVRIK_COMMAND, which puts the
+/// emulator before the binary when it is built for another processor.
+std::vector<std::string> tavrikCommand();
+
 /// Runs tavrik in sandbox's directory with the arguments and waits for it.
 RunResult runTavrik(const Sandbox& sandbox, const std::vector<std::string>& arguments = {});
 

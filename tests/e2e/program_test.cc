@@ -219,7 +219,7 @@ TEST(NormalRun, ClosedStandardDescriptorsNeverLetConsoleTextIntoAReport) {
   // Enough echo for the console to write out while the reports are open.
   for (int i = 0; i < 1000; ++i) log += "12:00:09 AB Downloads 350 kilobytes, 1650 cps\r\n";
   sandbox.write("host.log", log);
-  std::string command = "cd " + sandbox.directory() + " && " TAVRIK_BINARY " <&- >&- 2>&-";
+  std::string command = "cd " + sandbox.directory() + " && " TAVRIK_COMMAND " <&- >&- 2>&-";
   EXPECT_EQ(std::system(command.c_str()), 0);
   EXPECT_EQ(sandbox.read("A.TXT").find("Processing"), std::string::npos);
   EXPECT_EQ(sandbox.read("A.TXT").substr(0, 32), std::string(32, ' '));

@@ -78,7 +78,7 @@ TEST(Terminal, ClearsShowsGlyphsKeepsTheLastRowAndResetsAtTheEnd) {
   Terminal terminal(sandbox);
   terminal.start(sandbox,
                  "printf 'old text\\n\\033[25;1HLAST ROW KEPT\\033[5;1H'\n"
-                 TAVRIK_BINARY " tavrik.cfg\n"
+                 TAVRIK_COMMAND " tavrik.cfg\n"
                  "printf 'AFTER'\nread x\nseq 1 40\nsleep 60\n");
   ASSERT_TRUE(terminal.waitFor("AFTER")) << terminal.screen();
   std::vector<std::string> screen = rows(terminal.screen());
@@ -112,7 +112,7 @@ TEST(Terminal, RedirectedOutputStillClearsTheScreenButGetsNoEscapes) {
   if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
   Sandbox sandbox;
   Terminal terminal(sandbox);
-  terminal.start(sandbox, "printf 'old text'\n" TAVRIK_BINARY " -h > out.txt\nprintf 'AFTER'\nsleep 60\n");
+  terminal.start(sandbox, "printf 'old text'\n" TAVRIK_COMMAND " -h > out.txt\nprintf 'AFTER'\nsleep 60\n");
   ASSERT_TRUE(terminal.waitFor("AFTER"));
   EXPECT_EQ(terminal.screen().find("old text"), std::string::npos) << terminal.screen();
   std::string out = sandbox.read("out.txt");
@@ -125,7 +125,7 @@ TEST(Terminal, AKeyEndsTheWaitAndStaysForTheNextReader) {
   if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
   Sandbox sandbox;
   Terminal terminal(sandbox);
-  terminal.start(sandbox, TAVRIK_BINARY "\nread -r key\necho \"KEY=$key\"\nsleep 60\n");
+  terminal.start(sandbox, TAVRIK_COMMAND "\nread -r key\necho \"KEY=$key\"\nsleep 60\n");
   ASSERT_TRUE(terminal.waitFor("directory!"));
   auto typed = std::chrono::steady_clock::now();
   terminal.type("q");
@@ -141,7 +141,7 @@ TEST(Terminal, ErrorReportAsksForAKeyWhenInputAndOutputAreTheTerminal) {
   Sandbox sandbox;
   sandbox.write("tavrik.cfg", "LOGPATH=absent.log\r\n");
   Terminal terminal(sandbox);
-  terminal.start(sandbox, TAVRIK_BINARY "\necho \"STATUS=$?\"\nsleep 60\n");
+  terminal.start(sandbox, TAVRIK_COMMAND "\necho \"STATUS=$?\"\nsleep 60\n");
   ASSERT_TRUE(terminal.waitFor("Hit any key to return to system")) << terminal.screen();
   // Keys typed during the short pause before the prompt are discarded.
   std::this_thread::sleep_for(std::chrono::milliseconds(800));
