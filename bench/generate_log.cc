@@ -1,5 +1,6 @@
 // tavrik_generate_log: writes the host log of LogGenerator, cut before the
 // first line that would pass the given size; every line ends in CR LF.
+// --sparse makes about one line in twenty a transfer instead of one in four.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -21,9 +22,9 @@ bool parseSize(const char* text, std::uint64_t* size) {
   return true;
 }
 
-bool writeLog(std::FILE* out, std::uint64_t size) {
+bool writeLog(std::FILE* out, std::uint64_t size, bool sparse) {
   constexpr std::size_t Chunk = 1 << 20;
-  tavrik::LogGenerator generator;
+  tavrik::LogGenerator generator(sparse ? tavrik::LogGenerator::SparseActivities : 1);
   std::string buffer;
   for (;;) {
     const std::string& line = generator.nextLine();
@@ -44,18 +45,20 @@ bool writeLog(std::FILE* out, std::uint64_t size) {
 
 int main(int argc, char** argv) {
   std::uint64_t size = 0;
-  if (argc != 3 || !parseSize(argv[1], &size)) {
-    std::fprintf(stderr, "usage: tavrik_generate_log SIZE[K|M|G] OUTPUT\n");
+  const bool sparse = argc == 4 && std::string_view(argv[1]) == "--sparse";
+  char** const args = argv + (sparse ? 1 : 0);
+  if (argc != (sparse ? 4 : 3) || !parseSize(args[1], &size)) {
+    std::fprintf(stderr, "usage: tavrik_generate_log [--sparse] SIZE[K|M|G] OUTPUT\n");
     return 2;
   }
-  std::FILE* out = std::fopen(argv[2], "wb");
+  std::FILE* out = std::fopen(args[2], "wb");
   if (out == nullptr) {
-    std::perror(argv[2]);
+    std::perror(args[2]);
     return 1;
   }
-  const bool written = writeLog(out, size);
+  const bool written = writeLog(out, size, sparse);
   if (std::fclose(out) != 0 || !written) {
-    std::perror(argv[2]);
+    std::perror(args[2]);
     return 1;
   }
   return 0;

@@ -52,7 +52,7 @@ void LogGenerator::addSession() {
   addLine((below(2) == 0 ? "  User: " : "NewUser: ") + name + " at " + speed + " baud");
   for (int count = between(1, 5); count > 0; --count) {
     addTransfer(baud);
-    addLine(std::string(pick(Activities)));
+    for (int i = 0; i < activitiesAfterTransfer_; ++i) addLine(std::string(pick(Activities)));
   }
   addLine(name + " logged off after " + std::to_string(between(2, 59)) + " minutes");
 }

@@ -1,8 +1,8 @@
 // LogGenerator: the lines of a realistic host log, the same on every run.
 // Callers log on at line speeds from 2400 to 115200 baud, move files up and
-// down and do other things between; about one line in four is a transfer,
-// and every line is 30 to 60 bytes long, its 12-byte prefix and its CR LF
-// included.
+// down and do other things between; about one line in four is a transfer
+// (one in twenty in a sparse log), and every line is 30 to 60 bytes long, its
+// 12-byte prefix and its CR LF included.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +14,13 @@ namespace tavrik {
 
 class LogGenerator {
  public:
+  /// activitiesAfterTransfer lines of other doings follow each transfer.
+  explicit LogGenerator(int activitiesAfterTransfer = 1)
+      : activitiesAfterTransfer_(activitiesAfterTransfer) {}
+
+  /// The activities after each transfer that make about one line in twenty a transfer.
+  static constexpr int SparseActivities = 17;
+
   /// The next line, its prefix included and its line end left out.
   const std::string& nextLine();
 
@@ -32,6 +39,7 @@ class LogGenerator {
   void addLine(const std::string& text);
   std::string prefix() const;
 
+  int activitiesAfterTransfer_;
   std::uint64_t random_ = 1994;
   int month_ = 12;
   int day_ = 23;
