@@ -17,107 +17,12 @@
 #include <random>
 #include <thread>
 
+#include "tests/e2e/fault_helpers.h"
 #include "tests/e2e/harness.h"
 #include "tests/escapes.h"
 
 namespace tavrik::testing {
 namespace {
-
-constexpr std::size_t ReportHeadLines = 4;
-constexpr std::size_t BannerLines = 2;
-constexpr std::size_t EchoLines = 3;
-const std::string WithoutBestSections = "CALCTOPCPS=no\r\nCALCTOPEFF=no\r\n";
-
-std::string configuration(const std::string& log, const std::string& plain,
-                          const std::string& ansi) {
-  return "LOGPATH=" + log + "\r\nOUTPUTASCII=" + plain + "\r\nOUTPUTANSI=" + ansi + "\r\n";
-}
-
-/// One log line padded with blanks to 64 bytes, so that an append of whole
-/// lines never crosses a page of the file inside a line.
-std::string paddedLine(const std::string& text) {
-  std::string line = text;
-  line.resize(62, ' ');
-  return line + "\r\n";
-}
-
-/// The three lines of counted transfer number i: its caller, protocol and figures.
-std::string transfer(int i) {
-  char name[16];
-  std::snprintf(name, sizeof name, "CALLER%06d", i);
-  return paddedLine(std::string("12:00:00 AB   User: ") + name + " at 14400 baud") +
-         paddedLine("12:00:01 AB Download [Zmodem] FILE.ZIP") +
-         paddedLine("12:00:09 AB Downloads " + std::to_string(1 + i % 5000) + " kilobytes, " +
-                    std::to_string(100 + i * 7 % 3000) + " cps");
-}
-
-std::string transfers(int first, int count) {
-  std::string log;
-  for (int i = first; i < first + count; ++i) log += transfer(i);
-  return log;
-}
-
-/// The error report after whatever came before it, its address masked.
-std::string errorReport(const std::string& message) {
-  std::string text = "\r\n" + message + " in line No line number in module TAVRIK   at address ";
-  if (text.size() - 2 + 9 > 80) text += "\r\n";
-  return text + "XXXX:XXXX\r\n";
-}
-
-/// The first count lines of a text whose lines end in CR LF.
-std::string firstLines(const std::string& text, std::size_t count) {
-  std::size_t end = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    end = text.find("\r\n", end);
-    if (end == std::string::npos) return text;
-    end += 2;
-  }
-  return text.substr(0, end);
-}
-
-std::size_t lineCount(const std::string& text) {
-  std::size_t lines = 0;
-  for (std::size_t at = 0; (at = text.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
-  return lines;
-}
-
-/// The last count lines of a text whose lines end in CR LF.
-std::string lastLines(const std::string& text, std::size_t count) {
-  return text.substr(firstLines(text, lineCount(text) - count).size());
-}
-
-std::size_t echoCount(const std::string& console) {
-  std::size_t echoes = 0;
-  for (std::size_t at = 0; (at = console.find("Processing: ", at)) != std::string::npos; ++at) {
-    ++echoes;
-  }
-  return echoes;
-}
-
-/// True when every CR is followed by an LF, every LF follows a CR and the text ends in CR LF.
-bool allLinesEndInCrLf(const std::string& text) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')) return false;
-    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) return false;
-  }
-  return text.ends_with("\r\n");
-}
-
-/// What an undisturbed run over a log gives, to hold a faulty run against.
-struct Reference {
-  std::string console;
-  std::string plain;
-  std::string ansi;
-};
-
-Reference referenceRun(const Sandbox& sandbox, const std::string& log,
-                       const std::string& switches = "") {
-  sandbox.write("ref.log", log);
-  sandbox.write("ref.cfg", configuration("ref.log", "ref.txt", "ref.ans") + switches);
-  RunResult result = runTavrik(sandbox, {"ref.cfg"});
-  EXPECT_EQ(result.exitCode, 0) << "the reference run";
-  return {result.output, sandbox.read("REF.TXT"), sandbox.read("REF.ANS")};
-}
 
 // A report on a full disk: the other report holds every line written to it.
 
