@@ -1,11 +1,14 @@
 #include "base/line_files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "base/interrupts.h"
 #include "base/line_scan.h"
 #include "base/names.h"
+#include "base/write_target.h"
 
 namespace tavrik {
 
@@ -33,6 +36,11 @@ class LineFile {
   // Writing.
   bool emptyPending = false;
   std::string pending;
+  /// Bytes that reached the file, and where its last whole line ends.
+  std::uint64_t written = 0;
+  std::uint64_t wholeLines = 0;
+  /// Where the lines still on their way to the file end, as file offsets.
+  std::vector<std::uint64_t> lineEnds;
 
   bool sameFile(const std::string& name, const FileInfo* info) const {
     if (name == fullName) return true;
@@ -73,6 +81,25 @@ ErrorCode codeForTransfer(int error) {
     case EACCES: case EPERM: case EISDIR: case EBADF: return ErrorCode::PathFileAccessError;
     default: return ErrorCode::DeviceIoError;
   }
+}
+
+/// How many times a report is looked for again when a name appeared between
+/// the look and the open.
+constexpr int OpenAttempts = 3;
+
+/// Calls open until it is not interrupted by a signal that is not ours; one
+/// of ours ends the run here (a FIFO's open waits for its other end).
+template <typename Open>
+int openUninterrupted(Open open) {
+  for (;;) {
+    int fd = open();
+    if (fd != -EINTR) return fd;
+    checkInterrupts();
+  }
+}
+
+bool sameIdentity(const FileInfo& a, const FileInfo& b) {
+  return a.device == b.device && a.inode == b.inode;
 }
 
 std::string parentOf(const std::string& path) {
@@ -137,7 +164,7 @@ void LineFiles::openForReading(std::string_view name, int channel, bool /*shared
   FileInfo info;
   bool exists = system_.statPath(path, &info) == 0;
   if (clashes(path, exists ? &info : nullptr, false)) fail(ErrorCode::FileAlreadyOpen, step, path);
-  int fd = system_.openForReading(path);
+  int fd = openUninterrupted([&] { return system_.openForReading(path); });
   if (fd < 0) {
     FileInfo parent;
     bool directoryExists = system_.statPath(parentOf(path), &parent) == 0 && parent.directory;
@@ -150,20 +177,49 @@ void LineFiles::openForReading(std::string_view name, int channel, bool /*shared
   adopt(channel, fd, std::move(path), info, false, subject);
 }
 
+bool LineFiles::isStandardStream(const FileInfo& info) {
+  for (int fd : {1, 2}) {
+    FileInfo stream;
+    if (system_.statDescriptor(fd, &stream) == 0 && !stream.characterDevice &&
+        sameIdentity(stream, info)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool LineFiles::inUse(const std::string& path, const FileInfo* info) {
+  return clashes(path, info, true) || (info != nullptr && isStandardStream(*info));
+}
+
 void LineFiles::openForWriting(std::string_view name, int channel, Subject subject) {
   Step step{subject, Action::Open};
   std::string path = prepareOpen(name, channel, step);
-  FileInfo info;
-  bool exists = system_.statPath(path, &info) == 0;
-  if (clashes(path, exists ? &info : nullptr, true)) fail(ErrorCode::FileAlreadyOpen, step, path);
-  int fd = system_.openForWriting(path);
-  if (fd < 0) fail(codeForOpenToWrite(-fd), step, path);
-  // A second look through the descriptor: a link made meanwhile must not empty an open file.
-  if (system_.statDescriptor(fd, &info) != 0 || clashes(path, &info, true)) {
-    system_.close(fd);
-    fail(ErrorCode::FileAlreadyOpen, step, path);
+  for (int attempt = 0; attempt < OpenAttempts; ++attempt) {
+    WriteTarget target = findWriteTarget(system_, path, step);
+    FileInfo info;
+    bool exists = system_.statPath(path, &info) == 0;
+    if (inUse(path, exists ? &info : nullptr)) fail(ErrorCode::FileAlreadyOpen, step, path);
+    int fd = openUninterrupted([&] {
+      return target.exists ? system_.openForWriting(target.path)
+                           : system_.createForWriting(target.path);
+    });
+    if (fd == -EEXIST && !target.exists) continue;  // a name came meanwhile: look at it
+    if (fd < 0) fail(codeForOpenToWrite(-fd), step, path);
+    // Through the descriptor: the file opened must be the one looked at, and
+    // a link made meanwhile must not empty an open file.
+    bool checked = system_.statDescriptor(fd, &info) == 0;
+    if (!checked || (target.exists && !sameIdentity(info, target.identity)) ||
+        inUse(path, &info)) {
+      system_.close(fd);
+      fail(checked && inUse(path, &info) ? ErrorCode::FileAlreadyOpen
+                                         : ErrorCode::PathFileAccessError,
+           step, path);
+    }
+    adopt(channel, fd, std::move(path), info, true, subject);
+    return;
   }
-  adopt(channel, fd, std::move(path), info, true, subject);
+  fail(ErrorCode::PathFileAccessError, step, path);
 }
 
 LineFile& LineFiles::fileFor(int channel, Action action) {
@@ -297,6 +353,7 @@ void LineFiles::writeLine(int channel, std::string_view text) {
   LineFile& file = fileToWrite(channel);
   bufferText(channel, file, text);
   bufferText(channel, file, "\r\n");
+  file.lineEnds.push_back(file.written + file.pending.size());
 }
 
 void LineFiles::bufferText(int channel, LineFile& file, std::string_view text) {
@@ -315,11 +372,13 @@ void LineFiles::flush(int channel, LineFile& file, Action action) {
     file.emptyPending = false;
     // Only a regular file is cut: a device such as /dev/null takes a report too.
     if (file.identity.regular) {
-      if (int result = system_.truncate(file.fd); result < 0) abandon(channel, -result, action);
+      if (int result = system_.truncate(file.fd, 0); result < 0) abandon(channel, -result, action);
     }
   }
   writeOut(channel, file, file.pending, action);
   file.pending.clear();
+  if (!file.lineEnds.empty()) file.wholeLines = file.lineEnds.back();
+  file.lineEnds.clear();
 }
 
 void LineFiles::writeOut(int channel, LineFile& file, std::string_view bytes, Action action) {
@@ -328,11 +387,18 @@ void LineFiles::writeOut(int channel, LineFile& file, std::string_view bytes, Ac
     if (n == -EINTR) continue;  // a signal takes effect after the write, never halfway
     if (n <= 0) abandon(channel, n == 0 ? ENOSPC : static_cast<int>(-n), action);
     bytes.remove_prefix(static_cast<std::size_t>(n));
+    file.written += static_cast<std::uint64_t>(n);
   }
 }
 
 void LineFiles::abandon(int channel, int error, Action action) {
   std::unique_ptr<LineFile> file = std::move(files_[static_cast<std::size_t>(channel)]);
+  // A write that the disk or the file-size limit took in part leaves no piece of a line.
+  auto end = std::upper_bound(file->lineEnds.begin(), file->lineEnds.end(), file->written);
+  std::uint64_t whole = end == file->lineEnds.begin() ? file->wholeLines : *(end - 1);
+  if (file->identity.regular && !file->emptyPending && whole < file->written) {
+    system_.truncate(file->fd, whole);
+  }
   system_.close(file->fd);
   fail(codeForTransfer(error), {file->subject, action}, file->fullName);
 }

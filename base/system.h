@@ -25,6 +25,12 @@ struct FileInfo {
   std::uint64_t inode = 0;
   bool regular = false;
   bool directory = false;
+  bool characterDevice = false;
+  bool symbolicLink = false;
+  /// The owner's user id, and the directory bits that let anyone plant a name in it.
+  std::uint32_t owner = 0;
+  bool sticky = false;
+  bool othersMayWrite = false;
 };
 
 /// Calls that can fail return a negated errno value; others return 0, a
@@ -36,16 +42,26 @@ class System {
   // Files and directories.
   /// Opens an existing file for reading.
   virtual int openForReading(const std::string& path) = 0;
-  /// Opens a file for writing, creating it if it does not exist; never truncates.
+  /// Opens an existing file for writing, following symbolic links; never
+  /// creates and never truncates.
   virtual int openForWriting(const std::string& path) = 0;
+  /// Creates a new file and opens it for writing; -EEXIST when the name is
+  /// taken, by a symbolic link too, which is never followed.
+  virtual int createForWriting(const std::string& path) = 0;
   virtual long read(int fd, char* data, std::size_t size) = 0;
   virtual long write(int fd, const char* data, std::size_t size) = 0;
-  /// Cuts the file to length 0.
-  virtual int truncate(int fd) = 0;
+  /// Cuts the file to length bytes.
+  virtual int truncate(int fd, std::uint64_t length) = 0;
   virtual int close(int fd) = 0;
   virtual int statDescriptor(int fd, FileInfo* info) = 0;
   /// Follows symbolic links.
   virtual int statPath(const std::string& path, FileInfo* info) = 0;
+  /// As statPath, but a symbolic link as the last part is itself described.
+  virtual int statLink(const std::string& path, FileInfo* info) = 0;
+  /// The text that a symbolic link holds.
+  virtual int readLink(const std::string& path, std::string* target) = 0;
+  /// The user the program runs as, as FileInfo::owner counts users.
+  virtual std::uint32_t userId() = 0;
   /// The names in a directory, "." and ".." left out.
   virtual int listDirectory(const std::string& path, std::vector<std::string>* names) = 0;
   virtual std::string workingDirectory() = 0;
@@ -85,7 +101,8 @@ class System {
 class PosixSystem : public System {
  public:
   /// Starts watching SIGINT, SIGTERM and SIGHUP (they set pendingSignal of
-  /// base/interrupts.h), and ignores SIGPIPE.
+  /// base/interrupts.h), and ignores SIGPIPE and SIGXFSZ (a write past the
+  /// file-size limit then fails as on a full disk).
   static void installSignalHandlers();
   /// Opens /dev/null on any of descriptors 0 to 2 that is closed, so that no
   /// file of the run can take the place of standard output.
@@ -95,12 +112,16 @@ class PosixSystem : public System {
 
   int openForReading(const std::string& path) override;
   int openForWriting(const std::string& path) override;
+  int createForWriting(const std::string& path) override;
   long read(int fd, char* data, std::size_t size) override;
   long write(int fd, const char* data, std::size_t size) override;
-  int truncate(int fd) override;
+  int truncate(int fd, std::uint64_t length) override;
   int close(int fd) override;
   int statDescriptor(int fd, FileInfo* info) override;
   int statPath(const std::string& path, FileInfo* info) override;
+  int statLink(const std::string& path, FileInfo* info) override;
+  int readLink(const std::string& path, std::string* target) override;
+  std::uint32_t userId() override;
   int listDirectory(const std::string& path, std::vector<std::string>* names) override;
   std::string workingDirectory() override;
   /// The one drive, "C:", is the root of the file system.

@@ -32,6 +32,11 @@ void fillInfo(const struct stat& st, FileInfo* info) {
   info->inode = static_cast<std::uint64_t>(st.st_ino);
   info->regular = S_ISREG(st.st_mode);
   info->directory = S_ISDIR(st.st_mode);
+  info->characterDevice = S_ISCHR(st.st_mode);
+  info->symbolicLink = S_ISLNK(st.st_mode);
+  info->owner = static_cast<std::uint32_t>(st.st_uid);
+  info->sticky = (st.st_mode & S_ISVTX) != 0;
+  info->othersMayWrite = (st.st_mode & S_IWOTH) != 0;
 }
 
 /// Puts the terminal in non-canonical mode without echo for the life of the object.
@@ -69,6 +74,7 @@ void PosixSystem::installSignalHandlers() {
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGPIPE, &ignore, nullptr);
+  sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
 void PosixSystem::openStandardDescriptors() {
@@ -92,7 +98,12 @@ int PosixSystem::openForReading(const std::string& path) {
 }
 
 int PosixSystem::openForWriting(const std::string& path) {
-  return negatedErrno(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666));
+  return negatedErrno(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
+}
+
+int PosixSystem::createForWriting(const std::string& path) {
+  return negatedErrno(
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
 }
 
 long PosixSystem::read(int fd, char* data, std::size_t size) {
@@ -113,7 +124,9 @@ long PosixSystem::write(int fd, const char* data, std::size_t size) {
   return n < 0 ? -errno : static_cast<long>(n);
 }
 
-int PosixSystem::truncate(int fd) { return negatedErrno(::ftruncate(fd, 0)); }
+int PosixSystem::truncate(int fd, std::uint64_t length) {
+  return negatedErrno(::ftruncate(fd, static_cast<off_t>(length)));
+}
 
 int PosixSystem::close(int fd) { return negatedErrno(::close(fd)); }
 
@@ -130,6 +143,24 @@ int PosixSystem::statPath(const std::string& path, FileInfo* info) {
   fillInfo(st, info);
   return 0;
 }
+
+int PosixSystem::statLink(const std::string& path, FileInfo* info) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return -errno;
+  fillInfo(st, info);
+  return 0;
+}
+
+int PosixSystem::readLink(const std::string& path, std::string* target) {
+  std::vector<char> buffer(PATH_MAX + 1);
+  ssize_t n = ::readlink(path.c_str(), buffer.data(), buffer.size());
+  if (n < 0) return -errno;
+  if (static_cast<std::size_t>(n) == buffer.size()) return -ENAMETOOLONG;
+  target->assign(buffer.data(), static_cast<std::size_t>(n));
+  return 0;
+}
+
+std::uint32_t PosixSystem::userId() { return static_cast<std::uint32_t>(::geteuid()); }
 
 int PosixSystem::listDirectory(const std::string& path, std::vector<std::string>* names) {
   DIR* dir = ::opendir(path.c_str());

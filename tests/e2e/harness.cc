@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -59,7 +60,23 @@ std::vector<std::string> tavrikCommand() {
 }
 
 RunningTavrik::RunningTavrik(const Sandbox& sandbox, const std::vector<std::string>& arguments,
-                             std::optional<Credentials> as) {
+                             std::optional<Credentials> as)
+    : RunningTavrik(sandbox, arguments, RunOptions{as, std::nullopt, "", ""}) {}
+
+namespace {
+
+/// Puts a file (made or emptied) on descriptor fd of the child.
+void redirect(const std::string& path, int fd) {
+  int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (file < 0 || dup2(file, fd) < 0) _exit(127);
+  close(file);
+}
+
+}  // namespace
+
+RunningTavrik::RunningTavrik(const Sandbox& sandbox, const std::vector<std::string>& arguments,
+                             const RunOptions& options) {
+  const std::optional<Credentials>& as = options.as;
   int pipeEnds[2];
   if (pipe2(pipeEnds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   std::vector<std::string> argv = tavrikCommand();
@@ -83,6 +100,12 @@ RunningTavrik::RunningTavrik(const Sandbox& sandbox, const std::vector<std::stri
     int none = open("/dev/null", O_RDONLY);
     dup2(none, 0);
     dup2(pipeEnds[1], 1);
+    if (!options.standardOutputFile.empty()) redirect(options.standardOutputFile, 1);
+    if (!options.standardErrorFile.empty()) redirect(options.standardErrorFile, 2);
+    if (options.fileSizeLimit) {
+      struct rlimit limit {*options.fileSizeLimit, *options.fileSizeLimit};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
+    }
     std::vector<char*> pointers;
     for (auto& a : argv) pointers.push_back(a.data());
     pointers.push_back(nullptr);

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,11 +43,24 @@ struct Credentials {
   gid_t group;
 };
 
+/// How a run's process is set up, beyond a directory of its own and no standard input.
+struct RunOptions {
+  std::optional<Credentials> as;
+  /// The largest file the run may write (RLIMIT_FSIZE, as `ulimit -f` sets it), in bytes.
+  std::optional<std::uint64_t> fileSizeLimit;
+  /// Files (made or emptied) that take standard output, which is then not
+  /// collected, or standard error, in place of the test's.
+  std::string standardOutputFile;
+  std::string standardErrorFile;
+};
+
 /// A run of tavrik that is still going.
 class RunningTavrik {
  public:
   RunningTavrik(const Sandbox& sandbox, const std::vector<std::string>& arguments,
                 std::optional<Credentials> as = std::nullopt);
+  RunningTavrik(const Sandbox& sandbox, const std::vector<std::string>& arguments,
+                const RunOptions& options);
   ~RunningTavrik();
   RunningTavrik(const RunningTavrik&) = delete;
   RunningTavrik& operator=(const RunningTavrik&) = delete;

@@ -29,6 +29,10 @@ class FakeSystem : public HostSystem {
     if (openFault) if (int e = openFault(path)) return e;
     return HostSystem::openForWriting(path);
   }
+  int createForWriting(const std::string& path) override {
+    if (openFault) if (int e = openFault(path)) return e;
+    return PosixSystem::createForWriting(path);
+  }
   long write(int fd, const char* data, std::size_t size) override {
     if (fd == 1) {
       standardOutput.append(data, size);

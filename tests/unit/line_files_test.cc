@@ -2,6 +2,7 @@
 #include "base/line_files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -245,13 +246,15 @@ TEST_F(LineFilesTest, FullDiskClosesTheFileAndKeepsWhatWasWritten) {
   files.openForWriting("B.TXT", 2, Subject::PlainReport);
   files.writeLine(1, "kept");
   files.closeFile(1);
+  files.writeLine(2, "whole");
   files.writeLine(2, std::string(100000, 'b'));  // more than a block: written at once
   system_.writeFault = [](int, std::size_t) { return -ENOSPC; };
   files.writeLine(2, "more");
   EXPECT_EQ(failureOf([&] { files.closeFile(2); }), ErrorCode::DiskFull);
   EXPECT_EQ(files.nextFreeChannel(Subject::Log), 1) << "the failing file is closed";
   EXPECT_EQ(get("A.TXT"), "kept\r\n");
-  EXPECT_EQ(get("B.TXT"), std::string(100000, 'b')) << "what reached the disk stays";
+  EXPECT_EQ(get("B.TXT"), "whole\r\n")
+      << "the whole lines that reached the disk stay; the line without its end is cut off";
 }
 
 TEST_F(LineFilesTest, WriteFailuresMapToCodes) {
@@ -290,6 +293,70 @@ TEST_F(LineFilesTest, BreakKeyStopsAtTheNextFileStep) {
   EXPECT_THROW(files.atEnd(1), BreakRequest);
   pendingSignal = SIGTERM;
   EXPECT_THROW(files.readLine(1), TerminationRequest);
+}
+
+TEST_F(LineFilesTest, AnInterruptedOpenIsTriedAgainUnlessTheSignalIsOurs) {
+  put("in.txt", "a\r\n");
+  for (bool reading : {true, false}) {
+    LineFiles files(system_);
+    auto open = [&](int channel) {
+      if (reading) {
+        files.openForReading("IN.TXT", channel, true, Subject::Log);
+      } else {
+        files.openForWriting("OUT" + std::to_string(channel) + ".TXT", channel, Subject::PlainReport);
+      }
+    };
+    int interruptions = 0;
+    system_.openFault = [&](const std::string&) { return interruptions++ < 2 ? -EINTR : 0; };
+    open(1);
+    EXPECT_EQ(interruptions, 3) << "reading " << reading;
+    system_.openFault = [](const std::string&) {
+      pendingSignal = SIGTERM;  // as if it came while the open waited
+      return -EINTR;
+    };
+    EXPECT_THROW(open(2), TerminationRequest) << "reading " << reading;
+    system_.openFault = nullptr;
+  }
+}
+
+/// A host on which every symbolic link belongs to a stranger: neither the
+/// user nor the owner of any directory.
+class StrangersLinks : public FakeSystem {
+ public:
+  int statLink(const std::string& path, FileInfo* info) override {
+    int result = FakeSystem::statLink(path, info);
+    if (result == 0 && info->symbolicLink) info->owner = userId() + 1;
+    return result;
+  }
+};
+
+TEST_F(LineFilesTest, ALinkPlantedBetweenTheLookAndTheCreateIsNotFollowed) {
+  ASSERT_EQ(chmod(dir_.c_str(), 01777), 0);
+  put("victim.txt", "kept");
+  StrangersLinks system;
+  int opens = 0;
+  system.openFault = [&](const std::string& path) {
+    if (opens++ == 0) std::filesystem::create_symlink(dir_ + "/victim.txt", path);
+    return 0;
+  };
+  LineFiles files(system);
+  EXPECT_EQ(failureOf([&] { files.openForWriting("REPORT.TXT", 1, Subject::PlainReport); }),
+            ErrorCode::PathFileAccessError);
+  EXPECT_EQ(get("victim.txt"), "kept");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir_ + "/REPORT.TXT")) << "the planted link was met";
+}
+
+TEST_F(LineFilesTest, AFileSwappedInBeforeTheOpenIsLeftAlone) {
+  put("REPORT.TXT", "old");
+  put("other.txt", "other");
+  system_.openFault = [&](const std::string& path) {
+    std::filesystem::rename(dir_ + "/other.txt", path);
+    return 0;
+  };
+  LineFiles files(system_);
+  EXPECT_EQ(failureOf([&] { files.openForWriting("REPORT.TXT", 1, Subject::PlainReport); }),
+            ErrorCode::PathFileAccessError);
+  EXPECT_EQ(get("REPORT.TXT"), "other") << "neither cut nor written";
 }
 
 }  // namespace

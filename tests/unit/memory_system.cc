@@ -97,17 +97,21 @@ int MemorySystem::openForReading(const std::string& path) {
 int MemorySystem::openForWriting(const std::string& path) {
   std::string full = absolute(path);
   Node* node = nullptr;
+  if (int result = lookUp(full, &node); result != 0) return result;
+  if (node->directory) return -EISDIR;
+  return adopt(full, true);
+}
+
+int MemorySystem::createForWriting(const std::string& path) {
+  std::string full = absolute(path);
+  Node* node = nullptr;
   int result = lookUp(full, &node);
-  if (result == -ENOENT) {
-    Node* parent = nullptr;
-    if (int above = lookUp(parentOf(full), &parent); above != 0) return above;
-    if (!parent->directory) return -ENOTDIR;
-    makeNode(full, false);
-  } else if (result != 0) {
-    return result;
-  } else if (node->directory) {
-    return -EISDIR;
-  }
+  if (result == 0) return -EEXIST;
+  if (result != -ENOENT) return result;
+  Node* parent = nullptr;
+  if (int above = lookUp(parentOf(full), &parent); above != 0) return above;
+  if (!parent->directory) return -ENOTDIR;
+  makeNode(full, false);
   return adopt(full, true);
 }
 
@@ -138,11 +142,12 @@ long MemorySystem::write(int fd, const char* data, std::size_t size) {
   return static_cast<long>(size);
 }
 
-int MemorySystem::truncate(int fd) {
+int MemorySystem::truncate(int fd, std::uint64_t length) {
   OpenFile* file = openFile(fd);
   if (file == nullptr) return -EBADF;
   if (!file->writing) return -EINVAL;
-  nodes_.at(file->path).bytes.clear();
+  std::string& bytes = nodes_.at(file->path).bytes;
+  bytes.resize(std::min<std::uint64_t>(bytes.size(), length));
   return 0;
 }
 

@@ -3,6 +3,7 @@
 // it with no disk at all, so a fuzzer can run the program many thousand times.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -36,12 +37,17 @@ class MemorySystem : public System {
 
   int openForReading(const std::string& path) override;
   int openForWriting(const std::string& path) override;
+  int createForWriting(const std::string& path) override;
   long read(int fd, char* data, std::size_t size) override;
   long write(int fd, const char* data, std::size_t size) override;
-  int truncate(int fd) override;
+  int truncate(int fd, std::uint64_t length) override;
   int close(int fd) override;
   int statDescriptor(int fd, FileInfo* info) override;
   int statPath(const std::string& path, FileInfo* info) override;
+  /// The memory host has no symbolic links.
+  int statLink(const std::string& path, FileInfo* info) override { return statPath(path, info); }
+  int readLink(const std::string&, std::string*) override { return -EINVAL; }
+  std::uint32_t userId() override { return 0; }
   int listDirectory(const std::string& path, std::vector<std::string>* names) override;
   std::string workingDirectory() override { return workingDirectory_; }
   char currentDrive() override { return 'C'; }
