@@ -228,18 +228,18 @@ RunOutcome Program::reportError(const RunError& error) {
   console_.writeText(errorAddress(error.step));
   console_.writeLine("");
   files_.closeAllFilesQuietly();
-  console_.promptForKeyIfInteractive();
+  int signal = console_.promptForKeyIfInteractive();  // a signal then ends the process by itself
   console_.finish();
-  return {255, 0};
+  return {255, signal};
 }
 
 RunOutcome Program::stopOnBreak() {
   console_.ignoreInterrupts();
   console_.writeAtCursor("*Break*");
   files_.closeAllFilesQuietly();
-  console_.promptForKeyIfInteractive();
+  int signal = console_.promptForKeyIfInteractive();
   console_.finish();
-  return {};
+  return {0, signal};
 }
 
 }  // namespace

@@ -292,14 +292,15 @@ void Console::ignoreInterrupts() { impl_->interruptible = false; }
 
 void Console::writeAtCursor(std::string_view text) { impl_->put(text); }
 
-void Console::promptForKeyIfInteractive() {
-  if (!impl_->onTerminal || !impl_->system.isTerminal(StandardInput)) return;
+int Console::promptForKeyIfInteractive() {
+  if (!impl_->onTerminal || !impl_->system.isTerminal(StandardInput)) return 0;
   impl_->lineEnd();
   impl_->put("Hit any key to return to system");
   impl_->flush();
   impl_->system.sleepMilliseconds(250);
-  impl_->system.discardKeysAndAwaitOne(StandardInput);
+  if (pendingSignal.load() == 0) impl_->system.discardKeysAndAwaitOne(StandardInput);
   impl_->lineEnd();
+  return pendingSignal.exchange(0);
 }
 
 void Console::finish() {

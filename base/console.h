@@ -41,8 +41,8 @@ class Console {
   /// Writes text at the cursor with no line end before it, whatever its length.
   void writeAtCursor(std::string_view text);
   /// The key prompt of the error report, when standard input and output are
-  /// both terminals.
-  void promptForKeyIfInteractive();
+  /// both terminals. Returns the signal that came before the key, or 0.
+  int promptForKeyIfInteractive();
   /// Leaves the terminal with default attributes and its whole scroll region,
   /// and writes out what is buffered.
   void finish();

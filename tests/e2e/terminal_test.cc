@@ -1,5 +1,6 @@
 // tavrik in a real terminal: tmux, 80 columns by 25 rows, read back from the screen.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -151,6 +152,31 @@ TEST(Terminal, ErrorReportAsksForAKeyWhenInputAndOutputAreTheTerminal) {
   EXPECT_NE(terminal.screen().find("File not found in line No line number in module TAVRIK"),
             std::string::npos);
 }
+
+class SignalAtTheKeyPrompt : public ::testing::TestWithParam<int> {};
+
+TEST_P(SignalAtTheKeyPrompt, EndsTheProcessByThatSignal) {
+  if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+  int signal = GetParam();
+  Sandbox sandbox;
+  sandbox.write("tavrik.cfg", "LOGPATH=absent.log\r\n");
+  Terminal terminal(sandbox);
+  terminal.start(sandbox, "sh -c 'echo $$ >tavrik.pid; exec " TAVRIK_BINARY "'\n"
+                          "echo \"STATUS=$?\"\nsleep 60\n");
+  ASSERT_TRUE(terminal.waitFor("Hit any key to return to system")) << terminal.screen();
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));  // past the short pause
+  pid_t pid = std::stoi(sandbox.read("tavrik.pid"));
+  ASSERT_EQ(kill(pid, signal), 0);
+  EXPECT_TRUE(terminal.waitFor("STATUS=" + std::to_string(128 + signal))) << terminal.screen();
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminal, SignalAtTheKeyPrompt,
+                         ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const auto& info) {
+                           return std::string(info.param == SIGINT    ? "Int"
+                                              : info.param == SIGTERM ? "Term"
+                                                                      : "Hup");
+                         });
 
 }  // namespace
 }  // namespace tavrik::testing
