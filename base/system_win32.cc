@@ -38,6 +38,7 @@ BOOL WINAPI handleControlEvent(DWORD event) {
 int errorNumber(DWORD error) {
   switch (error) {
     case ERROR_FILE_NOT_FOUND: return ENOENT;
+    case ERROR_FILE_EXISTS: case ERROR_ALREADY_EXISTS: return EEXIST;
     case ERROR_PATH_NOT_FOUND: case ERROR_INVALID_DRIVE: case ERROR_BAD_NETPATH:
     case ERROR_BAD_NET_NAME: case ERROR_DIRECTORY: return ENOTDIR;
     case ERROR_ACCESS_DENIED: return EACCES;
@@ -91,6 +92,7 @@ int describe(HANDLE handle, FileInfo* info) {
   BY_HANDLE_FILE_INFORMATION data{};
   if (GetFileType(handle) != FILE_TYPE_DISK) {
     *info = FileInfo{};
+    info->characterDevice = GetFileType(handle) == FILE_TYPE_CHAR;
     return 0;
   }
   if (!GetFileInformationByHandle(handle, &data)) return lastError();
@@ -175,7 +177,12 @@ int Win32System::openForReading(const std::string& path) {
 }
 
 int Win32System::openForWriting(const std::string& path) {
-  return adopt(CreateFileA(path.c_str(), GENERIC_WRITE, SharedAccess, nullptr, OPEN_ALWAYS,
+  return adopt(CreateFileA(path.c_str(), GENERIC_WRITE, SharedAccess, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+int Win32System::createForWriting(const std::string& path) {
+  return adopt(CreateFileA(path.c_str(), GENERIC_WRITE, SharedAccess, nullptr, CREATE_NEW,
                            FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
@@ -198,12 +205,13 @@ long Win32System::write(int fd, const char* data, std::size_t size) {
   return static_cast<long>(put);
 }
 
-int Win32System::truncate(int fd) {
+int Win32System::truncate(int fd, std::uint64_t length) {
   HANDLE file = handle(fd);
   if (file == nullptr) return -EBADF;
-  LARGE_INTEGER zero{}, position{};
+  LARGE_INTEGER zero{}, position{}, end{};
+  end.QuadPart = static_cast<LONGLONG>(length);
   if (!SetFilePointerEx(file, zero, &position, FILE_CURRENT)) return lastError();
-  if (!SetFilePointerEx(file, zero, nullptr, FILE_BEGIN) || !SetEndOfFile(file)) return lastError();
+  if (!SetFilePointerEx(file, end, nullptr, FILE_BEGIN) || !SetEndOfFile(file)) return lastError();
   return SetFilePointerEx(file, position, nullptr, FILE_BEGIN) ? 0 : lastError();
 }
 
@@ -229,6 +237,14 @@ int Win32System::statPath(const std::string& path, FileInfo* info) {
   CloseHandle(file);
   return result;
 }
+
+int Win32System::statLink(const std::string& path, FileInfo* info) {
+  return statPath(path, info);  // no directory here lets others plant names: links are the host's
+}
+
+int Win32System::readLink(const std::string&, std::string*) { return -EINVAL; }
+
+std::uint32_t Win32System::userId() { return 0; }
 
 int Win32System::listDirectory(const std::string& path, std::vector<std::string>* names) {
   std::string pattern = path;

@@ -29,12 +29,16 @@ class Win32System : public System {
 
   int openForReading(const std::string& path) override;
   int openForWriting(const std::string& path) override;
+  int createForWriting(const std::string& path) override;
   long read(int fd, char* data, std::size_t size) override;
   long write(int fd, const char* data, std::size_t size) override;
-  int truncate(int fd) override;
+  int truncate(int fd, std::uint64_t length) override;
   int close(int fd) override;
   int statDescriptor(int fd, FileInfo* info) override;
   int statPath(const std::string& path, FileInfo* info) override;
+  int statLink(const std::string& path, FileInfo* info) override;
+  int readLink(const std::string& path, std::string* target) override;
+  std::uint32_t userId() override;
   int listDirectory(const std::string& path, std::vector<std::string>* names) override;
   std::string workingDirectory() override;
   char currentDrive() override;
