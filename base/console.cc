@@ -19,12 +19,18 @@ constexpr int StandardInput = 0;
 constexpr int DefaultRows = 25;
 constexpr std::size_t FlushThreshold = 32 * 1024;
 constexpr double ClockTicksPerSecond = 18.2;
+/// Saves the cursor, gives the whole screen back to scrolling (which homes the
+/// cursor), puts the cursor back and resets the colours.
+constexpr std::string_view WholeScreenBack = "\x1b" "7\x1b[r\x1b" "8\x1b[0m";
 
 /// The ANSI colour number of a colour of the PC's palette (whose order is blue, green, red).
 int ansiColour(int pcColour) {
   static constexpr int order[8] = {0, 4, 2, 6, 1, 5, 3, 7};
   return order[pcColour & 7];
 }
+
+/// Scrolling in rows 1 to rows only.
+std::string scrollRegion(int rows) { return "\x1b[1;" + std::to_string(rows) + "r"; }
 
 std::string selectGraphics(int foreground, int background) {
   std::string sgr = "\x1b[0;";
@@ -80,7 +86,7 @@ class PendingBytes {
 
 }  // namespace
 
-struct Console::Impl {
+struct Console::Impl final : TerminalKeeper {
   System& system;
   bool onTerminal;            // console text goes to the terminal on standard output
   bool flushEachLine;         // someone may watch the output as it comes: not a regular file
@@ -102,7 +108,11 @@ struct Console::Impl {
         flushEachLine(onTerminal || !isRegularFile(s, StandardOutput)) {
     if (onTerminal) screen = StandardOutput;
     screenLooked = onTerminal;
+    keepTerminalWith(this);
   }
+  ~Impl() { keepTerminalWith(nullptr); }
+  Impl(const Impl&) = delete;
+  Impl& operator=(const Impl&) = delete;
 
   int screenDescriptor() {
     if (!screenLooked) {
@@ -202,6 +212,33 @@ struct Console::Impl {
     if (rows <= 0) rows = DefaultRows;
     return rows > 1 ? rows - 1 : rows;
   }
+
+  /// A stop gives the terminal back and takes it again once the job goes on;
+  /// a new size moves the print area.
+  void actOnTerminalChanges(int changes) override {
+    if (changes & StopRequested) {
+      giveTerminalBack();
+      system.suspend();
+      pendingTerminalChanges.fetch_and(~Continued, std::memory_order_relaxed);
+      changes |= Continued;
+    }
+    if (changes & (Continued | Resized)) takeTerminalAgain();
+  }
+
+  /// What waits in the buffer stays there and shows after the terminal is taken again.
+  void giveTerminalBack() {
+    if (regionSet) writeAll(screen, WholeScreenBack);
+  }
+
+  void takeTerminalAgain() {
+    if (!regionSet) return;
+    // Up one and index down one: a cursor that the shell or a smaller screen left
+    // on the last row comes back to the bottom of the print area, which scrolls
+    // by one; a cursor inside the print area stays where it is.
+    std::string take = "\x1b" "7" + scrollRegion(printRows(screen)) + "\x1b" "8\x1b[A\x1b" "D";
+    if (onTerminal) take += selectGraphics(foreground, background);
+    writeAll(screen, take);
+  }
 };
 
 // Never inlined, so that the plain bytes of redirected output take the short way.
@@ -218,7 +255,7 @@ void Console::setTextMode() {
   int fd = impl_->screenDescriptor();
   if (fd < 0) return;
   // The print area is every row but the last, which scrolling leaves alone.
-  impl_->toScreen("\x1b[1;" + std::to_string(impl_->printRows(fd)) + "r");
+  impl_->toScreen(scrollRegion(impl_->printRows(fd)));
   impl_->regionSet = true;
 }
 
@@ -298,7 +335,16 @@ int Console::promptForKeyIfInteractive() {
   impl_->put("Hit any key to return to system");
   impl_->flush();
   impl_->system.sleepMilliseconds(250);
-  if (pendingSignal.load() == 0) impl_->system.discardKeysAndAwaitOne(StandardInput);
+  while (!impl_->system.discardKeysAndAwaitOne(StandardInput)) {
+    bool stopped = (pendingTerminalChanges.load(std::memory_order_relaxed) & StopRequested) != 0;
+    if (!actOnTerminalChanges()) break;  // the break key or a termination signal
+    if (stopped) {
+      // The shell's lines stand where the prompt was: show it again on a line of its own.
+      impl_->column = 1;
+      impl_->put("Hit any key to return to system");
+      impl_->flush();
+    }
+  }
   impl_->lineEnd();
   return pendingSignal.exchange(0);
 }
@@ -310,7 +356,8 @@ void Console::finish() {
   impl_->background = 0;
   if (impl_->onTerminal) impl_->out += "\x1b[0m";
   impl_->flush();
-  if (impl_->regionSet) impl_->toScreen("\x1b" "7\x1b[r\x1b" "8\x1b[0m");
+  if (impl_->regionSet) impl_->toScreen(WholeScreenBack);
+  impl_->regionSet = false;
   if (impl_->ownsScreen) impl_->system.close(impl_->screen);
 }
 

@@ -5,9 +5,24 @@
 #include "base/errors.h"
 
 namespace tavrik {
+namespace {
+
+TerminalKeeper* terminalKeeper = nullptr;
+
+}  // namespace
+
+void keepTerminalWith(TerminalKeeper* keeper) { terminalKeeper = keeper; }
+
+bool actOnTerminalChanges() {
+  int changes = pendingTerminalChanges.exchange(0, std::memory_order_relaxed);
+  if (changes != 0 && terminalKeeper != nullptr) terminalKeeper->actOnTerminalChanges(changes);
+  return changes != 0;
+}
 
 void actOnPendingSignal() {
+  actOnTerminalChanges();
   int signal = pendingSignal.exchange(0, std::memory_order_relaxed);
+  if (signal == 0) return;
   if (signal == SIGINT) throw BreakRequest{};
   throw TerminationRequest{signal};
 }

@@ -84,12 +84,16 @@ class System {
   /// signal arrives; the key stays unread. True when a key came.
   virtual bool waitForKey(int fd, int milliseconds) = 0;
   /// Discards every key typed so far, then waits for one key and discards it.
-  virtual void discardKeysAndAwaitOne(int fd) = 0;
+  /// True when the key came; false when a signal or a terminal change came first.
+  virtual bool discardKeysAndAwaitOne(int fd) = 0;
 
   // Time and signals.
   virtual std::int64_t monotonicMilliseconds() = 0;
   /// Sleeps until the time is up or a signal arrives.
   virtual void sleepMilliseconds(int milliseconds) = 0;
+  /// Stops the job as the stop key does and returns once it is continued;
+  /// returns at once where there is no job control.
+  virtual void suspend() = 0;
 
   // Sound.
   /// Starts the host's own tone; false when it has none and the terminal's
@@ -101,8 +105,10 @@ class System {
 class PosixSystem : public System {
  public:
   /// Starts watching SIGINT, SIGTERM and SIGHUP (they set pendingSignal of
-  /// base/interrupts.h), and ignores SIGPIPE and SIGXFSZ (a write past the
-  /// file-size limit then fails as on a full disk).
+  /// base/interrupts.h) and SIGTSTP, SIGCONT and SIGWINCH (they set
+  /// pendingTerminalChanges), and ignores SIGPIPE and SIGXFSZ (a write past
+  /// the file-size limit then fails as on a full disk). A SIGTSTP that the
+  /// parent ignores stays ignored.
   static void installSignalHandlers();
   /// Opens /dev/null on any of descriptors 0 to 2 that is closed, so that no
   /// file of the run can take the place of standard output.
@@ -133,9 +139,10 @@ class PosixSystem : public System {
   int openControllingTerminal() override;
   int terminalRows(int fd) override;
   bool waitForKey(int fd, int milliseconds) override;
-  void discardKeysAndAwaitOne(int fd) override;
+  bool discardKeysAndAwaitOne(int fd) override;
   std::int64_t monotonicMilliseconds() override;
   void sleepMilliseconds(int milliseconds) override;
+  void suspend() override;
 };
 
 }  // namespace tavrik

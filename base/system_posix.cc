@@ -25,6 +25,17 @@ constexpr int SignalLookMilliseconds = 50;
 
 extern "C" void handleSignal(int signal) { noteSignal(signal); }
 
+extern "C" void handleTerminalSignal(int signal) {
+  if (signal == SIGTSTP) noteTerminalChange(StopRequested);
+  if (signal == SIGCONT) noteTerminalChange(Continued);
+  if (signal == SIGWINCH) noteTerminalChange(Resized);
+}
+
+bool changesWaiting() {
+  return (pendingSignal.load(std::memory_order_relaxed) |
+          pendingTerminalChanges.load(std::memory_order_relaxed)) != 0;
+}
+
 int negatedErrno(int result) { return result < 0 ? -errno : result; }
 
 void fillInfo(const struct stat& st, FileInfo* info) {
@@ -70,6 +81,11 @@ void PosixSystem::installSignalHandlers() {
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;  // no SA_RESTART: a blocked read or wait returns to the flow
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+  action.sa_handler = handleTerminalSignal;
+  struct sigaction before {};
+  sigaction(SIGTSTP, nullptr, &before);
+  if (before.sa_handler != SIG_IGN) sigaction(SIGTSTP, &action, nullptr);
+  for (int signal : {SIGCONT, SIGWINCH}) sigaction(signal, &action, nullptr);
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
@@ -113,7 +129,7 @@ long PosixSystem::read(int fd, char* data, std::size_t size) {
   for (;;) {
     const int ready = ::poll(&watch, 1, SignalLookMilliseconds);
     if (ready > 0 || (ready < 0 && errno != EINTR)) break;
-    if (pendingSignal.load(std::memory_order_relaxed) != 0) return -EINTR;
+    if (changesWaiting()) return -EINTR;
   }
   ssize_t n = ::read(fd, data, size);
   return n < 0 ? -errno : static_cast<long>(n);
@@ -206,12 +222,14 @@ bool PosixSystem::waitForKey(int fd, int milliseconds) {
   return ::poll(&watch, 1, milliseconds) == 1 && (watch.revents & POLLIN) != 0;
 }
 
-void PosixSystem::discardKeysAndAwaitOne(int fd) {
+bool PosixSystem::discardKeysAndAwaitOne(int fd) {
   RawMode raw(fd);
   ::tcflush(fd, TCIFLUSH);
   char key = 0;
-  while (::read(fd, &key, 1) < 0 && errno == EINTR && pendingSignal == 0) {
+  while (!changesWaiting()) {
+    if (::read(fd, &key, 1) >= 0 || errno != EINTR) return true;
   }
+  return false;
 }
 
 std::int64_t PosixSystem::monotonicMilliseconds() {
@@ -223,6 +241,18 @@ std::int64_t PosixSystem::monotonicMilliseconds() {
 void PosixSystem::sleepMilliseconds(int milliseconds) {
   struct timespec span {milliseconds / 1000, (milliseconds % 1000) * 1000000L};
   ::nanosleep(&span, nullptr);
+}
+
+void PosixSystem::suspend() {
+  // The stop itself is the default action of SIGTSTP, which the kernel skips
+  // in an orphaned process group, where nobody could continue the job.
+  struct sigaction standard {};
+  standard.sa_handler = SIG_DFL;
+  sigemptyset(&standard.sa_mask);
+  struct sigaction noted {};
+  sigaction(SIGTSTP, &standard, &noted);
+  ::raise(SIGTSTP);
+  sigaction(SIGTSTP, &noted, nullptr);
 }
 
 }  // namespace tavrik

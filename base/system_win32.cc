@@ -323,7 +323,7 @@ bool Win32System::waitForKey(int fd, int milliseconds) {
   return true;
 }
 
-void Win32System::discardKeysAndAwaitOne(int fd) {
+bool Win32System::discardKeysAndAwaitOne(int fd) {
   HANDLE input = handle(fd);
   FlushConsoleInputBuffer(input);
   HANDLE watched[2] = {input, breakEvent};
@@ -333,10 +333,13 @@ void Win32System::discardKeysAndAwaitOne(int fd) {
       INPUT_RECORD record{};
       DWORD got = 0;
       ReadConsoleInputA(input, &record, 1, &got);
-      return;
+      return true;
     }
-    if (WaitForMultipleObjects(count, watched, FALSE, INFINITE) != WAIT_OBJECT_0) return;
+    if (WaitForMultipleObjects(count, watched, FALSE, INFINITE) != WAIT_OBJECT_0) {
+      return pendingSignal.load() == 0;
+    }
   }
+  return false;
 }
 
 std::int64_t Win32System::monotonicMilliseconds() {
@@ -350,6 +353,9 @@ void Win32System::sleepMilliseconds(int milliseconds) {
     WaitForSingleObject(breakEvent, static_cast<DWORD>(milliseconds));
   }
 }
+
+// The console has no job control: nothing stops the program but the program.
+void Win32System::suspend() {}
 
 bool Win32System::soundTone(int frequency, int milliseconds) {
   // Beep holds the caller for its length, so the run hears only the tone's start.

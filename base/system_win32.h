@@ -49,9 +49,10 @@ class Win32System : public System {
   int openControllingTerminal() override;
   int terminalRows(int fd) override;
   bool waitForKey(int fd, int milliseconds) override;
-  void discardKeysAndAwaitOne(int fd) override;
+  bool discardKeysAndAwaitOne(int fd) override;
   std::int64_t monotonicMilliseconds() override;
   void sleepMilliseconds(int milliseconds) override;
+  void suspend() override;
   bool soundTone(int frequency, int milliseconds) override;
 
  private:

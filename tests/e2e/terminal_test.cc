@@ -41,10 +41,10 @@ class Terminal {
   }
   ~Terminal() { std::system((tmux_ + " kill-server 2>/dev/null").c_str()); }
 
-  void start(const Sandbox& sandbox, const std::string& script) {
+  void start(const Sandbox& sandbox, const std::string& script, const std::string& shell = "sh") {
     sandbox.write("script.sh", script);
-    std::system((tmux_ + " new-session -d -x 80 -y 25 -c " + sandbox.directory() +
-                 " 'sh script.sh'").c_str());
+    std::system((tmux_ + " new-session -d -x 80 -y 25 -c " + sandbox.directory() + " '" + shell +
+                 " script.sh'").c_str());
   }
   std::string screen(bool withAttributes = false) {
     return capture(tmux_ + " capture-pane -p " + (withAttributes ? "-e " : "") + "-t 0");
@@ -60,6 +60,15 @@ class Terminal {
   void pressEnter() { type("Enter"); }
   void type(const std::string& keys) {
     std::system((tmux_ + " send-keys -t 0 " + keys).c_str());
+  }
+  /// Gives the window rows rows; false when the screen does not show them soon.
+  bool resize(std::size_t rowCount) {
+    std::system((tmux_ + " resize-window -t 0 -y " + std::to_string(rowCount)).c_str());
+    for (int i = 0; i < 100; ++i) {
+      if (rows(screen()).size() == rowCount) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
   }
 
  private:
@@ -177,6 +186,135 @@ INSTANTIATE_TEST_SUITE_P(Terminal, SignalAtTheKeyPrompt,
                                               : info.param == SIGTERM ? "Term"
                                                                       : "Hup");
                          });
+
+/// The log lines of one counted transfer.
+std::string transferLines(const std::string& user, int cps) {
+  return "12:00:00 AB   User: " + user + " at 14400 baud\r\n" +
+         "12:00:01 AB Download [Zmodem] A.ZIP\r\n" +
+         "12:00:09 AB Downloads 350 kilobytes, " + std::to_string(cps) + " cps\r\n";
+}
+
+std::string transferLines(int first, int count) {
+  std::string log;
+  for (int i = first; i < first + count; ++i) {
+    log += transferLines("CALLER " + std::to_string(i), 1000 + 10 * i);
+  }
+  return log;
+}
+
+/// A sandbox whose tavrik.cfg reads the FIFO feed.log; ref.cfg reads ref.log,
+/// the same log as a file, for the reports the run must give.
+struct FifoRun {
+  Sandbox sandbox;
+  FifoFeed feed{sandbox.path("feed.log")};
+
+  FifoRun() {
+    sandbox.write("tavrik.cfg", "LOGPATH=feed.log\r\nOUTPUTASCII=a.txt\r\nOUTPUTANSI=a.ans\r\n");
+    sandbox.write("ref.cfg", "LOGPATH=ref.log\r\nOUTPUTASCII=ref.txt\r\nOUTPUTANSI=ref.ans\r\n");
+  }
+  /// Runs tavrik on the whole log as a file and compares the reports of the FIFO run.
+  void expectReportsOf(const std::string& log) {
+    sandbox.write("ref.log", log);
+    ASSERT_EQ(runTavrik(sandbox, {"ref.cfg"}).exitCode, 0);
+    EXPECT_EQ(sandbox.read("a.txt"), sandbox.read("ref.txt"));
+    EXPECT_EQ(sandbox.read("a.ans"), sandbox.read("ref.ans"));
+  }
+};
+
+TEST(Terminal, TheStopKeyGivesTheWholeScreenBackAndTheRunGoesOnAfterFg) {
+  if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+  FifoRun run;
+  Terminal terminal(run.sandbox);
+  // set -m: the script runs tavrik as a job of its own, as an interactive shell does.
+  terminal.start(run.sandbox,
+                 "set -m\n" TAVRIK_BINARY " tavrik.cfg\nseq 1 30\nprintf STOPPED\nread x\nfg\n"
+                 "printf DONE\nsleep 60\n",
+                 "bash");
+  ASSERT_TRUE(run.feed.open(20)) << terminal.screen();
+  run.feed.write(transferLines(1, 1));
+  ASSERT_TRUE(terminal.waitFor("CALLER 1 CPS")) << terminal.screen();
+  terminal.type("C-z");  // while tavrik waits in a read of its log
+  ASSERT_TRUE(terminal.waitFor("STOPPED")) << "the job stops at once:\n" << terminal.screen();
+  std::vector<std::string> screen = rows(terminal.screen());
+  ASSERT_EQ(screen.size(), 25u);
+  EXPECT_EQ(screen[23], "30") << "the shell scrolls the whole screen";
+  EXPECT_EQ(screen[24], "STOPPED") << "and writes on the last row";
+  EXPECT_EQ(terminal.screen(true).find("\x1b[93m", terminal.screen(true).find("30")),
+            std::string::npos) << "the colours were reset";
+
+  terminal.pressEnter();
+  run.feed.write(transferLines(2, 12));
+  run.feed.close();
+  ASSERT_TRUE(terminal.waitFor("DONE")) << terminal.screen();
+  screen = rows(terminal.screen());
+  EXPECT_EQ(screen[5], "Processing: CALLER 13 CPS: 1130 Kilo: 350 Baud: 14400") << terminal.screen();
+  EXPECT_EQ(screen[22], "  Session Completed.");
+  EXPECT_EQ(screen[23], "DONE");
+  EXPECT_EQ(screen[24], "") << "the print area leaves the last row alone again";
+  run.expectReportsOf(transferLines(1, 13));
+}
+
+TEST(Terminal, TheStopKeyAtTheKeyPromptGivesBackTheLineModeAndShowsThePromptAgain) {
+  if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+  Sandbox sandbox;
+  sandbox.write("tavrik.cfg", "LOGPATH=absent.log\r\n");
+  Terminal terminal(sandbox);
+  terminal.start(sandbox,
+                 "set -m\n" TAVRIK_BINARY "\necho STOPPED\nread -r line\necho \"LINE=$line\"\nfg\n"
+                 "echo \"STATUS=$?\"\nsleep 60\n",
+                 "bash");
+  ASSERT_TRUE(terminal.waitFor("Hit any key to return to system")) << terminal.screen();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // past the short pause
+  terminal.type("C-z");
+  ASSERT_TRUE(terminal.waitFor("STOPPED")) << terminal.screen();
+  terminal.type("typed");
+  ASSERT_TRUE(terminal.waitFor("typed")) << "the shell's read echoes again:\n" << terminal.screen();
+  terminal.pressEnter();
+  ASSERT_TRUE(terminal.waitFor("LINE=typed")) << "and reads whole lines:\n" << terminal.screen();
+  ASSERT_TRUE(terminal.waitFor("LINE=typed\n" TAVRIK_BINARY "\nHit any key to return to system"))
+      << "after fg the prompt stands again:\n" << terminal.screen();
+  EXPECT_EQ(terminal.screen().find("STATUS="), std::string::npos) << "it waits for the key";
+  terminal.type("x");
+  EXPECT_TRUE(terminal.waitFor("STATUS=255")) << terminal.screen();
+}
+
+struct ResizeCase {
+  std::size_t rows;
+  int transfersBefore;  // 8 fill the print area: the cursor stands on its bottom row
+};
+
+std::ostream& operator<<(std::ostream& out, const ResizeCase& c) {
+  return out << c.rows << " rows after " << c.transfersBefore << " transfers";
+}
+
+class TerminalResize : public ::testing::TestWithParam<ResizeCase> {};
+
+TEST_P(TerminalResize, ANewSizeMovesThePrintAreaAndKeepsTheLastRow) {
+  if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+  const std::size_t last = GetParam().rows - 1;
+  FifoRun run;
+  Terminal terminal(run.sandbox);
+  terminal.start(run.sandbox, TAVRIK_BINARY " tavrik.cfg\nprintf DONE\nsleep 60\n");
+  ASSERT_TRUE(run.feed.open(20)) << terminal.screen();
+  const int before = GetParam().transfersBefore;
+  run.feed.write(transferLines(1, before));
+  ASSERT_TRUE(terminal.waitFor("CALLER " + std::to_string(before) + " CPS")) << terminal.screen();
+  ASSERT_TRUE(terminal.resize(GetParam().rows)) << terminal.screen();
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // for the signal to be acted on
+  run.feed.write(transferLines(before + 1, 13 - before));
+  run.feed.close();
+  ASSERT_TRUE(terminal.waitFor("DONE")) << terminal.screen();
+  std::vector<std::string> screen = rows(terminal.screen());
+  ASSERT_EQ(screen.size(), GetParam().rows);
+  EXPECT_EQ(screen[last - 2], "  Session Completed.") << terminal.screen();
+  EXPECT_EQ(screen[last - 1], "DONE");
+  EXPECT_EQ(screen[last], "") << "the last row stays out of the print area";
+  run.expectReportsOf(transferLines(1, 13));
+}
+
+INSTANTIATE_TEST_SUITE_P(SmallerAndLarger, TerminalResize,
+                         ::testing::Values(ResizeCase{20, 1}, ResizeCase{20, 8},
+                                           ResizeCase{32, 1}, ResizeCase{32, 8}));
 
 }  // namespace
 }  // namespace tavrik::testing

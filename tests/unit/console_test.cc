@@ -16,8 +16,9 @@ using testing::FakeSystem;
 /// A host whose standard output is a 25-row terminal.
 class TerminalSystem : public FakeSystem {
  public:
+  int rows = 25;
   bool isTerminal(int fd) override { return fd == 1; }
-  int terminalRows(int) override { return 25; }
+  int terminalRows(int) override { return rows; }
 };
 
 TEST(RedirectedConsole, PiecesThatDoNotFitBeginANewLine) {
@@ -121,6 +122,65 @@ TEST(TerminalConsole, LinesBreakAtEightyColumnsAndControlsNeverReachTheTerminalR
   std::string expected = std::string(80, 'a') + "\r\na       |";
   EXPECT_EQ(system.standardOutput.substr(0, expected.size()), expected);
   EXPECT_EQ(system.standardOutput.find_first_of("\x0b\x0c\x1c"), std::string::npos);
+}
+
+TEST(RedirectedConsole, TheStopKeyStopsTheJobAndAddsNothingToTheOutput) {
+  FakeSystem system;
+  {
+    Console console(system);
+    console.setTextMode();
+    console.writeText("a");
+    pendingTerminalChanges = StopRequested | Resized;
+    console.writeLine("b");
+  }
+  EXPECT_EQ(system.standardOutput, "<stopped>ab\r\n");
+  EXPECT_EQ(pendingTerminalChanges, 0);
+}
+
+TEST(TerminalConsole, TheTerminalIsGivenBackBeforeTheStopAndTakenAgainAfter) {
+  struct Case {
+    int changes;
+    int rowsAfter;
+    std::string between;  // what the change writes between "a" and "b"
+  };
+  const std::string back = "\x1b" "7\x1b[r\x1b" "8\x1b[0m";
+  const std::string yellow = "\x1b[0;93;40m";
+  auto again = [&](int printRows) {
+    return "\x1b" "7\x1b[1;" + std::to_string(printRows) + "r\x1b" "8\x1b[A\x1b" "D" + yellow;
+  };
+  for (const Case& c : {Case{StopRequested, 25, back + "<stopped>" + again(24)},
+                        Case{StopRequested | Continued, 25, back + "<stopped>" + again(24)},
+                        Case{Continued, 25, again(24)},
+                        Case{Resized, 40, again(39)},
+                        Case{StopRequested | Resized, 12, back + "<stopped>" + again(11)}}) {
+    TerminalSystem system;
+    {
+      Console console(system);
+      console.setTextMode();
+      console.setColor(14);
+      console.writeLine("a");
+      system.standardOutput.clear();
+      system.rows = c.rowsAfter;
+      pendingTerminalChanges = c.changes;
+      console.writeText("b");
+      console.writeLine("c");
+    }
+    EXPECT_EQ(system.standardOutput.substr(0, c.between.size() + 2), c.between + "bc")
+        << "changes " << c.changes;
+  }
+}
+
+TEST(TerminalConsole, TextThatWaitsForItsLineEndShowsOnlyAfterTheTerminalIsTakenAgain) {
+  TerminalSystem system;
+  {
+    Console console(system);
+    console.setTextMode();
+    console.writeText("waiting");
+    pendingTerminalChanges = StopRequested;
+    console.writeLine("!");
+  }
+  const std::string& out = system.standardOutput;
+  EXPECT_LT(out.find("<stopped>"), out.find("waiting!\r\n"));
 }
 
 }  // namespace

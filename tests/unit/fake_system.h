@@ -48,9 +48,11 @@ class FakeSystem : public HostSystem {
     clock += milliseconds;
     return false;
   }
-  void discardKeysAndAwaitOne(int) override {}
+  bool discardKeysAndAwaitOne(int) override { return true; }
   std::int64_t monotonicMilliseconds() override { return clock; }
   void sleepMilliseconds(int milliseconds) override { clock += milliseconds; }
+  /// Never stops the tests: notes the stop in standard output instead.
+  void suspend() override { standardOutput += "<stopped>"; }
 };
 
 }  // namespace tavrik::testing

@@ -58,9 +58,10 @@ class MemorySystem : public System {
   int openControllingTerminal() override;
   int terminalRows(int) override { return 0; }
   bool waitForKey(int, int milliseconds) override;
-  void discardKeysAndAwaitOne(int) override {}
+  bool discardKeysAndAwaitOne(int) override { return true; }
   std::int64_t monotonicMilliseconds() override { return clock_; }
   void sleepMilliseconds(int milliseconds) override { clock_ += milliseconds; }
+  void suspend() override {}
 
  private:
   struct Node {
