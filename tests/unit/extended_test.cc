@@ -6,7 +6,12 @@
 #include <cstdint>
 #include <limits>
 #include <random>
+#include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
+
+#include "tests/unit/x87_results.h"
 
 namespace tavrik {
 namespace {
@@ -168,6 +173,142 @@ TEST(ExtendedTest, DivisionAndMultiplicationMatchLongDouble) {
     // A second step rounds again, as the x87 does.
     const long double chained = quotient * static_cast<long double>(b >> 3 | 1) / 7.0L;
     ASSERT_EQ(q * ext(b >> 3 | 1) / ext(7), fromLongDouble(chained)) << signedA << " / " << b;
+  }
+}
+
+// The sweeps once more, written for both kinds of number, each giving a digest
+// of every exact result: on a processor without the x87 format the digests of
+// Extended are checked against those the x87 gave on x86-64.
+
+// A finite value as magnitude = significand * 2^exponent, the top bit of the
+// significand set unless the value is zero.
+struct Parts {
+  bool negative = false;
+  std::uint64_t significand = 0;
+  std::int64_t exponent = 0;
+};
+
+Parts partsOf(long double x) {
+  if (x == 0) return {};
+  int exponent = 0;
+  const long double fraction = std::frexp(std::fabs(x), &exponent);
+  return {std::signbit(x), static_cast<std::uint64_t>(std::ldexp(fraction, 64)), exponent - 64};
+}
+
+// Read through the public operations: scaled by a power of two into [2^63, 2^64)
+// the magnitude is a whole number c, and its half rounds to within one of c / 2.
+Parts partsOf(Extended x) {
+  if (x.isZero()) return {};
+  const double nearest = x.toDouble();
+  const Extended magnitude = std::signbit(nearest) ? ext(-1) * x : x;
+  int exponent = 0;
+  std::frexp(nearest, &exponent);  // one too high when the double rounded up to a power of two
+  for (int shift : {64 - exponent, 65 - exponent}) {
+    const Extended scaled = magnitude * Extended::fromDouble(std::ldexp(1.0, shift));
+    const auto half = static_cast<std::uint64_t>((scaled / ext(2)).roundToInteger());
+    for (std::uint64_t whole : {2 * half - 1, 2 * half, 2 * half + 1}) {
+      if (whole >> 63 != 0 && Extended::fromUnsigned(whole) == scaled) {
+        return {std::signbit(nearest), whole, -shift};
+      }
+    }
+  }
+  ADD_FAILURE() << "no 64-bit significand found for " << nearest;
+  return {};
+}
+
+template <typename Number>
+Number number(std::int64_t n) {
+  if constexpr (std::is_same_v<Number, Extended>) {
+    return ext(n);
+  } else {
+    return static_cast<Number>(n);
+  }
+}
+
+std::int64_t nearestInteger(Extended x) { return x.roundToInteger(); }
+std::int64_t nearestInteger(long double x) {
+  if (x >= 0x1p63L) return Max;
+  if (x < -0x1p63L) return Min;
+  return std::llrint(x);
+}
+double nearestDouble(Extended x) { return x.toDouble(); }
+double nearestDouble(long double x) { return static_cast<double>(x); }
+
+template <typename Number>
+void addResult(testing::Digest& digest, Number x) {
+  const Parts parts = partsOf(x);
+  digest.add(std::uint64_t{parts.negative});
+  digest.add(parts.significand);
+  digest.add(static_cast<std::uint64_t>(parts.exponent));
+  digest.add(static_cast<std::uint64_t>(nearestInteger(x)));
+  digest.add(nearestDouble(x) + 0.0);  // Extended has one zero: -0.0 counts as 0.0
+}
+
+const std::vector<std::int64_t> SweptBauds = {300,  1200, 2400,  9600,  14400, 28800, 33600, 57600, 115200,
+                                              80,   110,  7,     19200, 31200, 2401,  12345, 32767, 1};
+
+template <typename Number>
+std::string efficiencySweep(std::int64_t baud) {
+  testing::Digest digest;
+  for (std::int64_t cps = 0; cps <= 5000; ++cps) {
+    addResult(digest, number<Number>(cps) / (number<Number>(baud) / number<Number>(10)) * number<Number>(100));
+  }
+  return digest.hex();
+}
+
+template <typename Number>
+std::string divisionAndMultiplicationSweep() {
+  testing::Digest digest;
+  std::mt19937_64 random(33600);
+  for (int i = 0; i < 100000; ++i) {
+    const auto a = static_cast<std::int64_t>(random() >> (random() % 64));
+    const auto b = static_cast<std::int64_t>(random() >> (random() % 64)) | 1;
+    const Number signedA = number<Number>(i % 3 == 0 ? -a : a);
+    const Number quotient = signedA / number<Number>(b);
+    addResult(digest, quotient);
+    addResult(digest, signedA * number<Number>(b));
+    addResult(digest, quotient * number<Number>(b >> 3 | 1) / number<Number>(7));
+  }
+  return digest.hex();
+}
+
+template <typename Number>
+std::string powersOfTenSweep() {
+  testing::Digest digest;
+  Number power = number<Number>(1);
+  for (std::uint32_t e = 0; e <= 27; ++e, power = power * number<Number>(10)) {
+    if constexpr (std::is_same_v<Number, Extended>) {
+      addResult(digest, Extended::powerOfTen(e));
+    } else {
+      addResult(digest, power);
+    }
+  }
+  return digest.hex();
+}
+
+/// Every sweep's name and digest, from Number's arithmetic.
+template <typename Number>
+std::vector<std::pair<std::string, std::string>> sweeps() {
+  std::vector<std::pair<std::string, std::string>> results;
+  for (std::int64_t baud : SweptBauds) {
+    results.emplace_back("efficiency-at-" + std::to_string(baud), efficiencySweep<Number>(baud));
+  }
+  results.emplace_back("division-and-multiplication", divisionAndMultiplicationSweep<Number>());
+  results.emplace_back("powers-of-ten", powersOfTenSweep<Number>());
+  return results;
+}
+
+TEST(ExtendedTest, SweepsGiveTheRecordedX87Results) {
+  for (const auto& [sweep, digest] : sweeps<Extended>()) {
+    EXPECT_EQ(digest, testing::recordedX87Digest(sweep)) << sweep;
+  }
+}
+
+// The recording itself is checked wherever the x87 is: a failure prints the line to record.
+TEST(ExtendedTest, RecordedResultsAreTheX87Results) {
+  SKIP_WITHOUT_X87_FORMAT();
+  for (const auto& [sweep, digest] : sweeps<long double>()) {
+    EXPECT_EQ(testing::recordedX87Digest(sweep), digest) << "record: " << sweep << " " << digest;
   }
 }
 

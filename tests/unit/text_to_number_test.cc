@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "tests/unit/x87_results.h"
 
 namespace tavrik {
 namespace {
@@ -85,23 +86,49 @@ TEST(TextToNumberTest, WholeNumbersOfFifteenDigitsAreExact) {
   }
 }
 
+constexpr bool HaveX87Format = std::numeric_limits<long double>::digits == 64;
+
+std::string decimalText(std::uint64_t whole, int power) {
+  return std::to_string(whole) + "E" + std::to_string(power);
+}
+
 // The whole number scaled by an exact power of ten in long double, then rounded
 // to double: the reference for texts with up to 19 digits and small exponents.
-TEST(TextToNumberTest, DecimalsMatchTheExtendedFormat) {
-  if constexpr (std::numeric_limits<long double>::digits == 64) {
-    std::mt19937_64 random(2400);
-    for (int i = 0; i < 20000; ++i) {
-      const std::uint64_t whole = random() % 10'000'000'000'000'000'000u;
-      const int power = static_cast<int>(random() % 55) - 27;
-      long double scale = 1;
-      for (int k = 0; k < std::abs(power); ++k) scale *= 10;
-      const long double expected = power < 0 ? whole / scale : whole * scale;
-      const std::string text = std::to_string(whole) + "E" + std::to_string(power);
-      EXPECT_EQ(textToNumber(text), static_cast<double>(expected)) << text;
-    }
-  } else {
-    GTEST_SKIP() << "long double has no 64-bit significand here";
+double x87Decimal(std::uint64_t whole, int power) {
+  long double scale = 1;
+  for (int k = 0; k < std::abs(power); ++k) scale *= 10;
+  return static_cast<double>(power < 0 ? whole / scale : whole * scale);
+}
+
+/// Calls check(whole, power) for texts of up to 19 digits with exponents from -27 to 27.
+template <typename Check>
+void sweepDecimals(Check check) {
+  std::mt19937_64 random(2400);
+  for (int i = 0; i < 20000; ++i) {
+    const std::uint64_t whole = random() % 10'000'000'000'000'000'000u;
+    check(whole, static_cast<int>(random() % 55) - 27);
   }
+}
+
+TEST(TextToNumberTest, DecimalsMatchTheExtendedFormat) {
+  if constexpr (!HaveX87Format) GTEST_SKIP() << "long double has no 64-bit significand here";
+  sweepDecimals([](std::uint64_t whole, int power) {
+    EXPECT_EQ(textToNumber(decimalText(whole, power)), x87Decimal(whole, power)) << decimalText(whole, power);
+  });
+}
+
+// Where there is no x87 the same sweep is checked against the digest it gave on x86-64.
+TEST(TextToNumberTest, DecimalsGiveTheRecordedX87Results) {
+  testing::Digest digest;
+  sweepDecimals([&](std::uint64_t whole, int power) { digest.add(textToNumber(decimalText(whole, power))); });
+  EXPECT_EQ(digest.hex(), testing::recordedX87Digest("decimals"));
+}
+
+TEST(TextToNumberTest, RecordedDecimalsAreTheX87Results) {
+  if constexpr (!HaveX87Format) GTEST_SKIP() << "long double has no 64-bit significand here";
+  testing::Digest digest;
+  sweepDecimals([&](std::uint64_t whole, int power) { digest.add(x87Decimal(whole, power)); });
+  EXPECT_EQ(testing::recordedX87Digest("decimals"), digest.hex()) << "record: decimals " << digest.hex();
 }
 
 }  // namespace
