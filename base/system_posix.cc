@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -37,6 +38,39 @@ bool changesWaiting() {
 }
 
 int negatedErrno(int result) { return result < 0 ? -errno : result; }
+
+/// SIGALRM does nothing but interrupt the call that waits.
+extern "C" void wakeUp(int) {}
+
+bool wakeUpsInstalled = false;
+
+/// While it lives, an open that waits (a FIFO without its other end) is
+/// interrupted every SignalLookMilliseconds, so that a signal that came just
+/// before the open cannot leave it waiting: the caller sees EINTR and looks
+/// at the flag.
+class WakeUps {
+ public:
+  WakeUps() {
+    if (!wakeUpsInstalled) return;
+    const struct timeval look {0, SignalLookMilliseconds * 1000};
+    struct itimerval every {look, look};
+    armed_ = ::setitimer(ITIMER_REAL, &every, nullptr) == 0;
+  }
+  ~WakeUps() {
+    struct itimerval off {};
+    if (armed_) ::setitimer(ITIMER_REAL, &off, nullptr);
+  }
+  WakeUps(const WakeUps&) = delete;
+  WakeUps& operator=(const WakeUps&) = delete;
+
+ private:
+  bool armed_ = false;
+};
+
+int openWaking(const std::string& path, int flags) {
+  WakeUps wakeUps;
+  return negatedErrno(::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666));
+}
 
 void fillInfo(const struct stat& st, FileInfo* info) {
   info->device = static_cast<std::uint64_t>(st.st_dev);
@@ -86,6 +120,8 @@ void PosixSystem::installSignalHandlers() {
   sigaction(SIGTSTP, nullptr, &before);
   if (before.sa_handler != SIG_IGN) sigaction(SIGTSTP, &action, nullptr);
   for (int signal : {SIGCONT, SIGWINCH}) sigaction(signal, &action, nullptr);
+  action.sa_handler = wakeUp;
+  wakeUpsInstalled = sigaction(SIGALRM, &action, nullptr) == 0;
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
@@ -109,17 +145,12 @@ void PosixSystem::endBySignal(int signal) {
   ::_exit(128 + signal);
 }
 
-int PosixSystem::openForReading(const std::string& path) {
-  return negatedErrno(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
-}
+int PosixSystem::openForReading(const std::string& path) { return openWaking(path, O_RDONLY); }
 
-int PosixSystem::openForWriting(const std::string& path) {
-  return negatedErrno(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
-}
+int PosixSystem::openForWriting(const std::string& path) { return openWaking(path, O_WRONLY); }
 
 int PosixSystem::createForWriting(const std::string& path) {
-  return negatedErrno(
-      ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
+  return openWaking(path, O_WRONLY | O_CREAT | O_EXCL);
 }
 
 long PosixSystem::read(int fd, char* data, std::size_t size) {
@@ -225,9 +256,16 @@ bool PosixSystem::waitForKey(int fd, int milliseconds) {
 bool PosixSystem::discardKeysAndAwaitOne(int fd) {
   RawMode raw(fd);
   ::tcflush(fd, TCIFLUSH);
-  char key = 0;
+  // Short waits, each followed by a look at the flags: a signal that came
+  // just before the wait must end it too.
+  struct pollfd watch {fd, POLLIN, 0};
   while (!changesWaiting()) {
-    if (::read(fd, &key, 1) >= 0 || errno != EINTR) return true;
+    int ready = ::poll(&watch, 1, SignalLookMilliseconds);
+    if (ready < 0 && errno != EINTR) return true;
+    if (ready > 0) {
+      char key = 0;
+      if (::read(fd, &key, 1) >= 0 || errno != EINTR) return true;
+    }
   }
   return false;
 }

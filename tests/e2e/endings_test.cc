@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "tests/e2e/fault_helpers.h"
 #include "tests/e2e/harness.h"
@@ -61,6 +63,24 @@ INSTANTIATE_TEST_SUITE_P(Fault, SignalWhileOpening,
                          ::testing::Combine(::testing::Values(Fifo::Log, Fifo::Plain, Fifo::Ansi),
                                             ::testing::Values(SIGINT, SIGTERM, SIGHUP)),
                          caseName);
+
+TEST(FaultFifo, ALogWhoseWriterComesLateIsReadWhole) {
+  Sandbox sandbox;
+  Reference reference = referenceRun(sandbox, transfers(1, 3));
+  sandbox.write("run.cfg", configuration("feed.log", "run.txt", "run.ans"));
+  FifoFeed feed(sandbox.path("feed.log"));
+  RunningTavrik run(sandbox, {"run.cfg"});
+  ASSERT_TRUE(run.waitUntilAsleep());
+  // The open is woken up again and again meanwhile, and goes on waiting.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(feed.open());
+  feed.write(transfers(1, 3));
+  feed.close();
+  RunResult result = run.finish();
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.output, reference.console);
+  EXPECT_EQ(sandbox.read("RUN.TXT"), reference.plain);
+}
 
 // A file-size limit (ulimit -f) stops the run as a full disk does.
 
