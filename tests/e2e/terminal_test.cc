@@ -170,7 +170,7 @@ TEST_P(SignalAtTheKeyPrompt, EndsTheProcessByThatSignal) {
   Sandbox sandbox;
   sandbox.write("tavrik.cfg", "LOGPATH=absent.log\r\n");
   Terminal terminal(sandbox);
-  terminal.start(sandbox, "sh -c 'echo $$ >tavrik.pid; exec " TAVRIK_BINARY "'\n"
+  terminal.start(sandbox, "sh -c 'echo $$ >tavrik.pid; exec " TAVRIK_COMMAND "'\n"
                           "echo \"STATUS=$?\"\nsleep 60\n");
   ASSERT_TRUE(terminal.waitFor("Hit any key to return to system")) << terminal.screen();
   std::this_thread::sleep_for(std::chrono::milliseconds(400));  // past the short pause
@@ -227,7 +227,7 @@ TEST(Terminal, TheStopKeyGivesTheWholeScreenBackAndTheRunGoesOnAfterFg) {
   Terminal terminal(run.sandbox);
   // set -m: the script runs tavrik as a job of its own, as an interactive shell does.
   terminal.start(run.sandbox,
-                 "set -m\n" TAVRIK_BINARY " tavrik.cfg\nseq 1 30\nprintf STOPPED\nread x\nfg\n"
+                 "set -m\n" TAVRIK_COMMAND " tavrik.cfg\nseq 1 30\nprintf STOPPED\nread x\nfg\n"
                  "printf DONE\nsleep 60\n",
                  "bash");
   ASSERT_TRUE(run.feed.open(20)) << terminal.screen();
@@ -260,7 +260,7 @@ TEST(Terminal, TheStopKeyAtTheKeyPromptGivesBackTheLineModeAndShowsThePromptAgai
   sandbox.write("tavrik.cfg", "LOGPATH=absent.log\r\n");
   Terminal terminal(sandbox);
   terminal.start(sandbox,
-                 "set -m\n" TAVRIK_BINARY "\necho STOPPED\nread -r line\necho \"LINE=$line\"\nfg\n"
+                 "set -m\n" TAVRIK_COMMAND "\necho STOPPED\nread -r line\necho \"LINE=$line\"\nfg\n"
                  "echo \"STATUS=$?\"\nsleep 60\n",
                  "bash");
   ASSERT_TRUE(terminal.waitFor("Hit any key to return to system")) << terminal.screen();
@@ -271,7 +271,7 @@ TEST(Terminal, TheStopKeyAtTheKeyPromptGivesBackTheLineModeAndShowsThePromptAgai
   ASSERT_TRUE(terminal.waitFor("typed")) << "the shell's read echoes again:\n" << terminal.screen();
   terminal.pressEnter();
   ASSERT_TRUE(terminal.waitFor("LINE=typed")) << "and reads whole lines:\n" << terminal.screen();
-  ASSERT_TRUE(terminal.waitFor("LINE=typed\n" TAVRIK_BINARY "\nHit any key to return to system"))
+  ASSERT_TRUE(terminal.waitFor("LINE=typed\n" TAVRIK_COMMAND "\nHit any key to return to system"))
       << "after fg the prompt stands again:\n" << terminal.screen();
   EXPECT_EQ(terminal.screen().find("STATUS="), std::string::npos) << "it waits for the key";
   terminal.type("x");
@@ -294,7 +294,7 @@ TEST_P(TerminalResize, ANewSizeMovesThePrintAreaAndKeepsTheLastRow) {
   const std::size_t last = GetParam().rows - 1;
   FifoRun run;
   Terminal terminal(run.sandbox);
-  terminal.start(run.sandbox, TAVRIK_BINARY " tavrik.cfg\nprintf DONE\nsleep 60\n");
+  terminal.start(run.sandbox, TAVRIK_COMMAND " tavrik.cfg\nprintf DONE\nsleep 60\n");
   ASSERT_TRUE(run.feed.open(20)) << terminal.screen();
   const int before = GetParam().transfersBefore;
   run.feed.write(transferLines(1, before));
