@@ -137,9 +137,10 @@ bool matchesPattern(std::string_view name, std::string_view pattern) {
   return p == pattern.size();
 }
 
-bool isRegularFile(System& system, const std::string& path) {
+/// A regular file that is not marked hidden or system.
+bool isFindableFile(System& system, const std::string& path) {
   FileInfo info;
-  return system.statPath(path, &info) == 0 && info.regular;
+  return system.statPath(path, &info) == 0 && info.regular && !info.hidden;
 }
 
 /// The first entry of directory in byte order that matches pattern and is a
@@ -151,7 +152,7 @@ Text firstRegularMatch(System& system, const std::string& directory, std::string
   std::sort(names.begin(), names.end());
   for (const std::string& entry : names) {
     if (beginsWithDot(entry) == beginsWithDot(pattern) && matchesPattern(entry, pattern) &&
-        isRegularFile(system, joinPath(directory, entry))) {
+        isFindableFile(system, joinPath(directory, entry))) {
       return entry;
     }
   }

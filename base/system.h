@@ -31,6 +31,8 @@ struct FileInfo {
   std::uint32_t owner = 0;
   bool sticky = false;
   bool othersMayWrite = false;
+  /// Marked hidden or system, on a host whose files carry such marks.
+  bool hidden = false;
 };
 
 /// Calls that can fail return a negated errno value; others return 0, a

@@ -100,6 +100,7 @@ int describe(HANDLE handle, FileInfo* info) {
   info->inode = combine(data.nFileIndexHigh, data.nFileIndexLow);
   info->directory = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   info->regular = !info->directory && (data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) == 0;
+  info->hidden = (data.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0;
   return 0;
 }
 
@@ -256,8 +257,7 @@ int Win32System::listDirectory(const std::string& path, std::vector<std::string>
   names->clear();
   do {
     std::string name = entry.cFileName;
-    bool hidden = (entry.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0;
-    if (name != "." && name != ".." && !hidden) names->push_back(std::move(name));
+    if (name != "." && name != "..") names->push_back(std::move(name));
   } while (FindNextFileA(search, &entry));
   FindClose(search);
   return 0;

@@ -5,8 +5,10 @@
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(TAVRIK_MINGW_PREFIX x86_64-w64-mingw32)
-set(CMAKE_C_COMPILER ${TAVRIK_MINGW_PREFIX}-gcc)
-set(CMAKE_CXX_COMPILER ${TAVRIK_MINGW_PREFIX}-g++)
+# The posix-threads variant: GoogleTest needs std::mutex, which the win32
+# variant lacks. tavrik itself starts no thread.
+set(CMAKE_C_COMPILER ${TAVRIK_MINGW_PREFIX}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${TAVRIK_MINGW_PREFIX}-g++-posix)
 set(CMAKE_RC_COMPILER ${TAVRIK_MINGW_PREFIX}-windres)
 set(CMAKE_FIND_ROOT_PATH /usr/${TAVRIK_MINGW_PREFIX})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

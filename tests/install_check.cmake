@@ -6,7 +6,7 @@ execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFI
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${result}")
 endif()
-foreach(path ${BINDIR}/tavrik ${MANDIR}/man1/tavrik.1)
+foreach(path ${BINDIR}/tavrik${SUFFIX} ${MANDIR}/man1/tavrik.1)
   if(NOT EXISTS ${PREFIX}/${path})
     message(FATAL_ERROR "not installed: ${path}")
   endif()

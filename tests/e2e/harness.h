@@ -37,10 +37,10 @@ struct RunResult {
   int signal = 0;
 };
 
-/// The user and group a run is started as.
+/// The user and group a run is started as (POSIX only).
 struct Credentials {
-  uid_t user;
-  gid_t group;
+  unsigned user;
+  unsigned group;
 };
 
 /// How a run's process is set up, beyond a directory of its own and no standard input.
@@ -83,12 +83,17 @@ class RunningTavrik {
   int waitForExit(Deadline deadline);
 
   pid_t pid_ = -1;
+#ifdef _WIN32
+  void* process_ = nullptr;
+  void* output_ = nullptr;
+#else
   int output_ = -1;
+#endif
   std::string collected_;
   bool finished_ = false;
 };
 
-/// The writing end of a FIFO that a run reads as its log, fed as the test goes.
+/// The writing end of a FIFO that a run reads as its log, fed as the test goes (POSIX only).
 class FifoFeed {
  public:
   /// Makes the FIFO at path.

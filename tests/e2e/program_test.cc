@@ -158,6 +158,13 @@ class ErrorAddress : public ::testing::TestWithParam<AddressCase> {};
 
 TEST_P(ErrorAddress, NamesTheFailingStep) {
   const AddressCase& c = GetParam();
+#ifdef _WIN32
+  std::string_view configuration = c.configuration;
+  if (configuration.find("/dev/") != configuration.npos ||
+      configuration.find("/proc/") != configuration.npos) {
+    GTEST_SKIP() << "needs /dev/full or /proc, which Windows lacks";
+  }
+#endif
   Sandbox sandbox;
   sandbox.write("run.cfg", c.configuration);
   std::string log;
@@ -213,6 +220,9 @@ TEST(ErrorReport, WildcardConfigurationIsFoundButCannotBeOpened) {
 }
 
 TEST(NormalRun, ClosedStandardDescriptorsNeverLetConsoleTextIntoAReport) {
+#ifdef _WIN32
+  GTEST_SKIP() << "closes the standard descriptors through a POSIX shell";
+#endif
   Sandbox sandbox;
   sandbox.write("tavrik.cfg", "LOGPATH=host.log\r\nOUTPUTASCII=a.txt\r\nOUTPUTANSI=a.ans\r\n");
   std::string log = "12:00:00 AB   User: JOHN DOE at 14400 baud\r\n";

@@ -155,7 +155,11 @@ TEST(Run, AReportThatReachesTheLogIsRefusedAndTheLogKept) {
   Sandbox sandbox;
   sandbox.write("tavrik.cfg", "LOGPATH=host.log\r\nOUTPUTASCII=report.txt\r\nOUTPUTANSI=link.ans\r\n");
   sandbox.write("host.log", SeveralCallers);
+#ifdef _WIN32  // only administrators may make symbolic links; a hard link is the same file too
+  std::filesystem::create_hard_link(sandbox.path("host.log"), sandbox.path("link.ans"));
+#else
   std::filesystem::create_symlink("host.log", sandbox.path("link.ans"));
+#endif
   RunResult result = runTavrik(sandbox);
   EXPECT_EQ(result.exitCode, 255);
   EXPECT_NE(result.output.find("File already open"), std::string::npos);

@@ -31,7 +31,7 @@ class FakeSystem : public HostSystem {
   }
   int createForWriting(const std::string& path) override {
     if (openFault) if (int e = openFault(path)) return e;
-    return PosixSystem::createForWriting(path);
+    return HostSystem::createForWriting(path);
   }
   long write(int fd, const char* data, std::size_t size) override {
     if (fd == 1) {

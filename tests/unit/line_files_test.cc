@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <functional>
 #include <filesystem>
@@ -15,6 +16,7 @@
 
 #include "base/interrupts.h"
 #include "tests/unit/fake_system.h"
+#include "tests/temporary_directory.h"
 
 namespace tavrik {
 namespace {
@@ -24,9 +26,8 @@ using testing::FakeSystem;
 class LineFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tavrik-lf-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    dir_ = testing::makeTemporaryDirectory("tavrik-lf-");
+    ASSERT_FALSE(dir_.empty());
     // Names are matched part by part from the root; a relative name avoids case twins there.
     previous_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_);
@@ -148,16 +149,20 @@ TEST_F(LineFilesTest, BytesAreWrittenUnchanged) {
 
 TEST_F(LineFilesTest, FileAlreadyOpen) {
   put("log.txt", "x\r\n");
-  std::filesystem::create_symlink(dir_ + "/log.txt", dir_ + "/link.txt");
   std::filesystem::create_hard_link(dir_ + "/log.txt", dir_ + "/hard.txt");
+  std::vector<std::string> others = {"LOG.TXT", "log.txt", "HARD.TXT", "./LOG.TXT"};
+#ifndef _WIN32  // Windows lets only administrators make symbolic links
+  std::filesystem::create_symlink(dir_ + "/log.txt", dir_ + "/link.txt");
+  others.push_back("LINK.TXT");
+#endif
   LineFiles files(system_);
   files.openForReading("LOG.TXT", 1, true, Subject::Log);
-  for (const char* report : {"LOG.TXT", "log.txt", "LINK.TXT", "HARD.TXT", "./LOG.TXT"}) {
+  for (const std::string& report : others) {
     EXPECT_EQ(failureOf([&] { files.openForWriting(report, 2, Subject::PlainReport); }), ErrorCode::FileAlreadyOpen)
         << report;
   }
   EXPECT_EQ(get("log.txt"), "x\r\n") << "the log is never emptied";
-  files.openForReading("LINK.TXT", 2, true, Subject::Log);  // reading twice is allowed
+  files.openForReading("HARD.TXT", 2, true, Subject::Log);  // reading twice is allowed
   files.openForWriting("A.TXT", 3, Subject::PlainReport);
   EXPECT_EQ(failureOf([&] { files.openForWriting("a.txt", 4, Subject::PlainReport); }), ErrorCode::FileAlreadyOpen);
   EXPECT_EQ(failureOf([&] { files.openForReading("A.TXT", 4, true, Subject::Log); }), ErrorCode::FileAlreadyOpen);
@@ -211,6 +216,7 @@ TEST_F(LineFilesTest, OpenFailuresMapToCodes) {
       {EROFS, ErrorCode::FileNotFound, ErrorCode::PermissionDenied},
       {ENOSPC, ErrorCode::FileNotFound, ErrorCode::TooManyFiles},
       {EIO, ErrorCode::DeviceIoError, ErrorCode::DeviceIoError},
+      {EBUSY, ErrorCode::PermissionDenied, ErrorCode::PermissionDenied},
   };
   for (const auto& i : injected) {
     system_.openFault = [&](const std::string&) { return -i.error; };
@@ -222,6 +228,9 @@ TEST_F(LineFilesTest, OpenFailuresMapToCodes) {
 TEST_F(LineFilesTest, PermissionRefusedOnTheRealDisk) {
   // Root passes every permission check, so the check runs in a child that
   // gives up root for the unprivileged user "nobody".
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no POSIX permission bits and no user to switch to";
+#else
   put("locked", "x");
   std::filesystem::permissions(dir_, std::filesystem::perms::owner_all |
                                          std::filesystem::perms::others_read |
@@ -238,6 +247,7 @@ TEST_F(LineFilesTest, PermissionRefusedOnTheRealDisk) {
         _exit(reading && writing ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
+#endif
 }
 
 TEST_F(LineFilesTest, FullDiskClosesTheFileAndKeepsWhatWasWritten) {
@@ -258,12 +268,13 @@ TEST_F(LineFilesTest, FullDiskClosesTheFileAndKeepsWhatWasWritten) {
 }
 
 TEST_F(LineFilesTest, WriteFailuresMapToCodes) {
-  const std::pair<int, ErrorCode> cases[] = {
-      {ENOSPC, ErrorCode::DiskFull},        {EDQUOT, ErrorCode::DiskFull},
-      {EFBIG, ErrorCode::DiskFull},         {EROFS, ErrorCode::PermissionDenied},
-      {EIO, ErrorCode::DeviceIoError},      {EACCES, ErrorCode::PathFileAccessError},
+  std::vector<std::pair<int, ErrorCode>> cases = {
+      {ENOSPC, ErrorCode::DiskFull},         {EFBIG, ErrorCode::DiskFull},
+      {EROFS, ErrorCode::PermissionDenied},  {EBUSY, ErrorCode::PermissionDenied},
+      {EIO, ErrorCode::DeviceIoError},       {EACCES, ErrorCode::PathFileAccessError},
       {EPIPE, ErrorCode::DeviceIoError},
   };
+  if (QuotaExceeded > 0) cases.emplace_back(QuotaExceeded, ErrorCode::DiskFull);
   for (const auto& [error, code] : cases) {
     LineFiles files(system_);
     files.openForWriting("A.TXT", 1, Subject::PlainReport);
@@ -275,6 +286,9 @@ TEST_F(LineFilesTest, WriteFailuresMapToCodes) {
 }
 
 TEST_F(LineFilesTest, DevFullIsReportedAndNotCut) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no /dev/full";
+#endif
   LineFiles files(system_);
   files.openForWriting("/DEV/FULL", 1, Subject::PlainReport);
   files.writeLine(1, "x");
@@ -331,6 +345,9 @@ class StrangersLinks : public FakeSystem {
 };
 
 TEST_F(LineFilesTest, ALinkPlantedBetweenTheLookAndTheCreateIsNotFollowed) {
+#ifdef _WIN32
+  GTEST_SKIP() << "plants a symbolic link, which only administrators may make on Windows";
+#endif
   ASSERT_EQ(chmod(dir_.c_str(), 01777), 0);
   put("victim.txt", "kept");
   StrangersLinks system;

@@ -1,7 +1,6 @@
 #include "base/names.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -59,8 +58,9 @@ std::string makeTempDirectory() {
   for (int counter = 0;; ++counter) {
     std::string name = "tavrik-names-" + std::to_string(::getpid()) + "-" + std::to_string(counter);
     if (hasCaseTwin("/tmp", name)) continue;
-    if (::mkdir(("/tmp/" + name).c_str(), 0700) == 0) return "/tmp/" + name;
-    if (errno != EEXIST) return {};
+    std::error_code error;
+    if (fs::create_directory("/tmp/" + name, error)) return "/tmp/" + name;
+    if (error) return {};
   }
 }
 
@@ -75,6 +75,10 @@ std::string dosName(std::string name) {
 class NamesTest : public ::testing::Test {
  protected:
   void SetUp() override {
+#ifdef _WIN32
+    GTEST_SKIP() << "needs names that differ only in case and symbolic links, which Windows "
+                    "file systems lack; tests/unit/win32_system_test.cc covers names there";
+#endif
     ASSERT_FALSE(hasCaseTwin("/", "tmp"));
     root_ = makeTempDirectory();
     ASSERT_FALSE(root_.empty());

@@ -12,6 +12,7 @@
 #include "report/ansi_report.h"
 #include "report/plain_report.h"
 #include "tests/unit/fake_system.h"
+#include "tests/temporary_directory.h"
 #include "tests/escapes.h"
 
 namespace tavrik {
@@ -51,9 +52,8 @@ class ReportsTest : public ::testing::Test {
   };
 
   void SetUp() override {
-    char pattern[] = "/tmp/tavrik-reports-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    dir_ = testing::makeTemporaryDirectory("tavrik-reports-");
+    ASSERT_FALSE(dir_.empty());
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 

@@ -1,0 +1,170 @@
+// The Windows host on a real Windows file system: sharing, drives and identity.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "base/line_files.h"
+#include "base/names.h"
+#include "tests/unit/fake_system.h"
+#include "tests/temporary_directory.h"
+
+namespace tavrik {
+namespace {
+
+ErrorCode failureOf(const std::function<void()>& step) {
+  try {
+    step();
+  } catch (const RunError& error) {
+    return error.code;
+  }
+  ADD_FAILURE() << "no failure";
+  return ErrorCode::Overflow;
+}
+
+/// A handle of another program on path, with its own access and sharing.
+class OtherProgram {
+ public:
+  OtherProgram(const std::string& path, DWORD access, DWORD sharing)
+      : handle_(CreateFileA(path.c_str(), access, sharing, nullptr, OPEN_ALWAYS, 0, nullptr)) {}
+  ~OtherProgram() {
+    if (opened()) CloseHandle(handle_);
+  }
+  OtherProgram(const OtherProgram&) = delete;
+  OtherProgram& operator=(const OtherProgram&) = delete;
+  bool opened() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+ private:
+  HANDLE handle_;
+};
+
+class Win32SystemTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = testing::makeTemporaryDirectory("tavrik-win32-");
+    ASSERT_FALSE(dir_.empty());
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(previous_);
+    std::filesystem::remove_all(dir_);
+  }
+  std::string at(const std::string& name) const { return dir_ + "\\" + name; }
+  std::string complete(const std::string& name) {
+    return completeName(system_, name, {Subject::None, Action::None});
+  }
+
+  std::string dir_;
+  std::filesystem::path previous_;
+  testing::FakeSystem system_;
+};
+
+TEST_F(Win32SystemTest, AFileAnotherProgramHoldsUnsharedIsPermissionDenied) {
+  std::ofstream(at("HELD.LOG")) << "x\r\n";
+  OtherProgram holder(at("HELD.LOG"), GENERIC_READ, 0);
+  ASSERT_TRUE(holder.opened());
+  LineFiles files(system_);
+  EXPECT_EQ(failureOf([&] { files.openForReading("HELD.LOG", 1, true, Subject::Log); }),
+            ErrorCode::PermissionDenied);
+  EXPECT_EQ(failureOf([&] { files.openForWriting("HELD.LOG", 1, Subject::PlainReport); }), ErrorCode::PermissionDenied);
+}
+
+TEST_F(Win32SystemTest, OthersMayReadAndWriteTheLogAndTheReportsWhileTheyAreOpen) {
+  std::ofstream(at("HOST.LOG")) << "x\r\n";
+  LineFiles files(system_);
+  files.openForReading("HOST.LOG", 1, true, Subject::Log);
+  files.openForReading("HOST.LOG", 2, false, Subject::Log);
+  files.openForWriting("REPORT.TXT", 3, Subject::PlainReport);
+  for (const char* name : {"HOST.LOG", "REPORT.TXT"}) {
+    OtherProgram other(at(name), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    EXPECT_TRUE(other.opened()) << name;
+  }
+}
+
+TEST_F(Win32SystemTest, TheSameFileUnderAnotherNameIsAlreadyOpen) {
+  std::ofstream(at("host.log")) << "x\r\n";
+  ASSERT_TRUE(CreateHardLinkA(at("other.log").c_str(), at("host.log").c_str(), nullptr));
+  LineFiles files(system_);
+  files.openForReading("HOST.LOG", 1, true, Subject::Log);
+  for (const std::string& name : {std::string("OTHER.LOG"), at("HOST.LOG"), at("host.log")}) {
+    EXPECT_EQ(failureOf([&] { files.openForWriting(name, 2, Subject::PlainReport); }), ErrorCode::FileAlreadyOpen)
+        << name;
+  }
+}
+
+TEST_F(Win32SystemTest, EveryExistingDriveIsReal) {
+  DWORD drives = GetLogicalDrives();
+  ASSERT_NE(drives & 1u << ('C' - 'A'), 0u) << "C: exists on every Windows";
+  for (char drive = 'A'; drive <= 'Z'; ++drive) {
+    std::string name = std::string(1, drive) + ":\\";
+    if (drives & 1u << (drive - 'A')) {
+      EXPECT_EQ(complete(name), std::string(1, drive) + ":/") << name;
+    } else {
+      EXPECT_EQ(failureOf([&] { complete(name); }), ErrorCode::DeviceUnavailable) << name;
+    }
+  }
+}
+
+TEST_F(Win32SystemTest, NamesCompleteOnTheCurrentDriveAndDirectory) {
+  std::filesystem::create_directory(at("Logs"));
+  std::ofstream(at("Logs\\host.log")) << "x";
+  std::string here = system_.workingDirectory();
+  std::string drive = here.substr(0, 2);
+  EXPECT_EQ(here.find('\\'), std::string::npos) << here;
+  const std::pair<std::string, std::string> cases[] = {
+      {"logs\\host.log", here + "/Logs/host.log"},
+      {"LOGS/./HOST.LOG", here + "/Logs/host.log"},
+      {drive + "logs\\..\\new.txt", here + "/NEW.TXT"},
+      {"\\", drive + "/"},
+      {drive + "\\..", ""},
+  };
+  for (const auto& [name, path] : cases) {
+    if (path.empty()) {
+      EXPECT_EQ(failureOf([&] { complete(name); }), ErrorCode::BadFileName) << name;
+    } else {
+      EXPECT_EQ(complete(name), path) << name;
+    }
+  }
+}
+
+TEST_F(Win32SystemTest, RefusalsOfTheHostGiveTheirCodes) {
+  std::filesystem::create_directory(at("SUB"));
+  LineFiles files(system_);
+  const std::pair<const char*, ErrorCode> reading[] = {
+      {"ABSENT.LOG", ErrorCode::FileNotFound},
+      {"NOWHERE\\A.LOG", ErrorCode::PathNotFound},
+      {"\\\\SERVER\\SHARE\\A.LOG", ErrorCode::PathNotFound},
+      {"SUB", ErrorCode::PathFileAccessError},
+  };
+  for (const auto& [name, code] : reading) {
+    EXPECT_EQ(failureOf([&] { files.openForReading(name, 1, true, Subject::Log); }), code) << name;
+  }
+  EXPECT_EQ(failureOf([&] { files.openForWriting("SUB", 1, Subject::PlainReport); }), ErrorCode::PathFileAccessError);
+  EXPECT_EQ(failureOf([&] { files.openForWriting("NOWHERE\\A.TXT", 1, Subject::PlainReport); }), ErrorCode::PathNotFound);
+}
+
+TEST_F(Win32SystemTest, FindSkipsHiddenAndSystemFilesButFindsReadOnlyOnes) {
+  for (const char* name : {"A.LOG", "B.LOG", "C.LOG"}) std::ofstream(at(name)) << "x";
+  ASSERT_TRUE(SetFileAttributesA(at("A.LOG").c_str(), FILE_ATTRIBUTE_HIDDEN));
+  ASSERT_TRUE(SetFileAttributesA(at("B.LOG").c_str(), FILE_ATTRIBUTE_SYSTEM));
+  ASSERT_TRUE(SetFileAttributesA(at("C.LOG").c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_EQ(findFile(system_, "*.LOG", {Subject::None, Action::None}), "C.LOG");
+  EXPECT_EQ(findFile(system_, "A.LOG", {Subject::None, Action::None}), "");
+  SetFileAttributesA(at("C.LOG").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST_F(Win32SystemTest, NewReportsAreCreatedInCapitals) {
+  LineFiles files(system_);
+  files.openForWriting("report.txt", 1, Subject::PlainReport);
+  files.writeLine(1, "x");
+  files.closeFile(1);
+  auto entry = *std::filesystem::directory_iterator(dir_);
+  EXPECT_EQ(entry.path().filename().string(), "REPORT.TXT");
+}
+
+}  // namespace
+}  // namespace tavrik
