@@ -45,7 +45,7 @@ std::int64_t EfficiencyCache::efficiencyOf(std::int64_t cpsValue, std::int64_t b
   if (baudValue == 0) return 0;
   const auto mix = static_cast<std::uint64_t>(cpsValue) * 0x9E3779B97F4A7C15ULL ^
                    static_cast<std::uint64_t>(baudValue) * 0xC2B2AE3D27D4EB4FULL;
-  Entry& entry = entries_[(mix >> 40) % entries_.size()];
+  Entry& entry = entries_[(mix >> 32) % entries_.size()];
   if (entry.baudValue != baudValue || entry.cpsValue != cpsValue) {
     entry = {cpsValue, baudValue, computeEfficiency(cpsValue, baudValue)};
   }

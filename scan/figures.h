@@ -25,7 +25,7 @@ class EfficiencyCache {
     std::int64_t baudValue = 0;  // 0: the entry holds nothing yet
     std::int64_t efficiencyValue = 0;
   };
-  std::array<Entry, 1024> entries_{};
+  std::array<Entry, 4096> entries_{};
 };
 
 /// One counted transfer: its texts, its rate, its line speed and its

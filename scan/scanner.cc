@@ -98,9 +98,8 @@ void noteMarkers(std::string_view line, std::size_t at, MarkerSet candidates,
 MarkerPlaces findMarkers(std::string_view line) {
   MarkerPlaces places;
   places.fill(None);
-  forEachByteOf(line, ':', 'l', [&](std::size_t at) {
+  forEachAnchor(line, ':', 'l', 'o', [&](std::size_t at) {
     const bool colon = line[at] == ':';
-    if (!colon && (at + 1 == line.size() || line[at + 1] != 'o')) return;
     // The byte before the anchor rules out most markers of its group at once.
     const MarkersAfter& group = colon ? ColonMarkers : LoMarkers;
     const MarkerSet candidates = group[at > 0 ? static_cast<unsigned char>(line[at - 1]) : 256];
@@ -144,10 +143,10 @@ void scanProtocolLine(ScanState& state, std::string_view remainder, const Marker
 
 bool scanTransferLine(ScanState& state, std::string_view remainder, const MarkerPlaces& places) {
   if (!found(places, Kilobytes)) return false;
-  state.cps.assign(extractBetween(remainder, ", ", 0, " cps"));
-  state.kilobytes.assign(fieldBetween(remainder, inRemainder(places, Loads),
-                                      Markers[Loads].text.size(), inRemainder(places, Kilo)));
-  state.direction.assign(found(places, Uploads) ? "Upld" : "Down");
+  state.cps = extractBetween(remainder, ", ", 0, " cps");
+  state.kilobytes = fieldBetween(remainder, inRemainder(places, Loads), Markers[Loads].text.size(),
+                                 inRemainder(places, Kilo));
+  state.direction = found(places, Uploads) ? "Upld" : "Down";
   return true;
 }
 

@@ -8,13 +8,15 @@
 namespace tavrik {
 
 /// The scanner's fields carried from one log line to the next; empty at the start.
+/// The fields of a transfer line are only read before the next line comes, so
+/// they view that line (or a fixed text) instead of holding a copy.
 struct ScanState {
   Text userName;
   Text baud;
   Text protocol;
-  Text cps;
-  Text kilobytes;
-  Text direction;
+  std::string_view cps;
+  std::string_view kilobytes;
+  std::string_view direction;
 };
 
 /// Updates state from one log line (without its line end) and answers whether

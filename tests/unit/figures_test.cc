@@ -11,9 +11,10 @@
 namespace tavrik {
 namespace {
 
-ScanState transferState(std::string cps, std::string baud, std::string kilobytes = "350") {
-  return ScanState{"JOHN DOE", std::move(baud), "Zmodem", std::move(cps), std::move(kilobytes),
-                   "Down"};
+/// The state after a transfer line; cps and kilobytes view texts that the caller keeps.
+ScanState transferState(std::string_view cps, std::string_view baud,
+                        std::string_view kilobytes = "350") {
+  return ScanState{"JOHN DOE", Text(baud), "Zmodem", cps, kilobytes, "Down"};
 }
 
 struct FigureCase {
@@ -161,7 +162,8 @@ TEST(TransferFigures, RememberedEfficienciesMatchFreshOnes) {
   for (int round = 0; round < 2; ++round) {
     for (int baud : {80, 300, 1200, 2400, 14400, 33600, 115200, -2400, 7}) {
       for (int cps = -50; cps < 20000; cps += 37) {
-        const ScanState state = transferState(std::to_string(cps), std::to_string(baud));
+        const std::string cpsText = std::to_string(cps);
+        const ScanState state = transferState(cpsText, std::to_string(baud));
         TransferFigures fresh;
         ASSERT_TRUE(computeTransferFigures(state, figures));
         ASSERT_TRUE(computeTransferFigures(state, fresh));
