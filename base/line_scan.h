@@ -8,6 +8,10 @@
 #include <cstring>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tavrik {
 
 namespace detail {
@@ -55,9 +59,31 @@ inline const char* skipToControlInShortRun(const char* p, const char* end) {
   return at < 4 ? p + at : end - 8 + at;
 }
 
-/// The first byte below 0x20 in [p, end), or end; eight bytes at a time, the
-/// last eight of a run of at least eight overlapping those before them.
+#if defined(__SSE2__)
+inline __m128i load16(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+/// One bit for each byte of bytes that equals c, the first byte in the lowest bit.
+inline unsigned equalMask(__m128i bytes, char c) {
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(c))));
+}
+
+/// One bit for each of the 16 bytes at p that is below 0x20.
+inline unsigned controlMask(const char* p) {
+  const __m128i bytes = load16(p);
+  const __m128i clamped = _mm_min_epu8(bytes, _mm_set1_epi8(0x1F));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(clamped, bytes)));
+}
+#endif
+
+/// The first byte below 0x20 in [p, end), or end; sixteen bytes at a time
+/// where the processor has them, then eight, the last eight of a run of at
+/// least eight overlapping those before them.
 inline const char* skipToControl(const char* p, const char* end) {
+#if defined(__SSE2__)
+  for (; end - p >= 16; p += 16) {
+    if (const unsigned marks = controlMask(p)) return p + std::countr_zero(marks);
+  }
+#endif
   if (end - p < 4) {
     while (p < end && static_cast<unsigned char>(*p) >= 0x20) ++p;
     return p;
@@ -77,30 +103,56 @@ const char* findControl(const char* p, const char* end, Wanted wanted) {
   }
   return p;
 }
-}  // namespace detail
 
-/// Calls visit(offset) for each byte of text that equals a or b, in order.
+/// forEachAnchor eight bytes at a time.
 template <class Visit>
-void forEachByteOf(std::string_view text, char a, char b, Visit visit) {
-  const auto visitWord = [&](std::uint64_t word, std::size_t at) {
-    for (std::uint64_t marks = detail::equalBytes(word, a) | detail::equalBytes(word, b); marks != 0;
-         marks &= marks - 1) {
+void forEachAnchorInWords(std::string_view text, char a, char b, char c, Visit visit) {
+  // next holds the bytes one place further on than word.
+  const auto visitWord = [&](std::uint64_t word, std::uint64_t next, std::size_t at) {
+    std::uint64_t marks =
+        detail::equalBytes(word, a) | (detail::equalBytes(word, b) & detail::equalBytes(next, c));
+    for (; marks != 0; marks &= marks - 1) {
       visit(at + static_cast<std::size_t>(detail::firstMarked(marks)));
     }
   };
-  if (text.size() < 8) {
-    for (std::size_t at = 0; at < text.size(); ++at) {
-      if (text[at] == a || text[at] == b) visit(at);
+  const std::size_t size = text.size();
+  if (size < 8) {
+    for (std::size_t at = 0; at < size; ++at) {
+      if (text[at] == a || (text[at] == b && at + 1 < size && text[at + 1] == c)) visit(at);
     }
     return;
   }
+  const char* const data = text.data();
   std::size_t at = 0;
-  for (; text.size() - at >= 8; at += 8) visitWord(detail::loadWord(text.data() + at), at);
-  // The last word ends with the text; the bytes already seen are shifted out.
-  if (at < text.size()) {
-    const std::size_t seen = at + 8 - text.size();
-    visitWord(detail::loadWord(text.data() + text.size() - 8) >> (8 * seen), at);
+  for (; size - at > 8; at += 8) {
+    visitWord(detail::loadWord(data + at), detail::loadWord(data + at + 1), at);
   }
+  // The last word ends with the text: no byte follows its last one, and the
+  // bytes already seen are shifted out.
+  const std::uint64_t last = detail::loadWord(data + size - 8);
+  const std::size_t seen = 8 * (at + 8 - size);
+  visitWord(last >> seen, (last >> 8) >> seen, at);
+}
+}  // namespace detail
+
+/// Calls visit(offset), in order, for each byte of text that equals a and
+/// for each b that c directly follows: a lone b costs nothing.
+template <class Visit>
+void forEachAnchor(std::string_view text, char a, char b, char c, Visit visit) {
+  std::size_t at = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time while a byte follows them.
+  for (; text.size() - at > 16; at += 16) {
+    const __m128i bytes = detail::load16(text.data() + at);
+    const __m128i next = detail::load16(text.data() + at + 1);
+    unsigned marks =
+        detail::equalMask(bytes, a) | (detail::equalMask(bytes, b) & detail::equalMask(next, c));
+    for (; marks != 0; marks &= marks - 1) {
+      visit(at + static_cast<std::size_t>(std::countr_zero(marks)));
+    }
+  }
+#endif
+  detail::forEachAnchorInWords(text.substr(at), a, b, c, [&](std::size_t i) { visit(at + i); });
 }
 
 /// The first CR, LF, NUL or Ctrl-Z in [start, end), or end.

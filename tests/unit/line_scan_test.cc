@@ -49,16 +49,29 @@ TEST(LineScanTest, FindLineBreakFindsTheFirstCrOrLf) {
   }
 }
 
-TEST(LineScanTest, ForEachByteOfVisitsEveryPlaceInOrder) {
-  for (std::string text : textsWith(":l")) {
-    if (text.size() > 3) text[text.size() - 2] = ':';  // a second place near the end
-    std::vector<std::size_t> expected;
-    for (std::size_t at = 0; at < text.size(); ++at) {
-      if (text[at] == ':' || text[at] == 'l') expected.push_back(at);
+TEST(LineScanTest, ForEachAnchorVisitsEveryColonAndEveryLoInOrder) {
+  std::vector<std::string> texts = textsWith(":lo");
+  for (const std::string& text : textsWith("l")) {
+    // An "lo" at every place, across the words the search reads too.
+    const std::size_t at = text.find('l');
+    if (at != std::string::npos && at + 1 < text.size()) {
+      texts.push_back(text.substr(0, at + 1) + "o" + text.substr(at + 2));
     }
-    std::vector<std::size_t> visited;
-    forEachByteOf(text, ':', 'l', [&](std::size_t at) { visited.push_back(at); });
-    EXPECT_EQ(visited, expected) << text;
+  }
+  for (std::string text : texts) {
+    // Second places near the end: a colon, and an "lo" or a lone "l" as the last byte.
+    if (text.size() > 3) text[text.size() - 3] = ':';
+    for (const char* ending : {"lo", "ll", "ol"}) {
+      if (text.size() > 5) text.replace(text.size() - 2, 2, ending);
+      std::vector<std::size_t> expected;
+      for (std::size_t at = 0; at < text.size(); ++at) {
+        const bool lo = text[at] == 'l' && at + 1 < text.size() && text[at + 1] == 'o';
+        if (text[at] == ':' || lo) expected.push_back(at);
+      }
+      std::vector<std::size_t> visited;
+      forEachAnchor(text, ':', 'l', 'o', [&](std::size_t at) { visited.push_back(at); });
+      EXPECT_EQ(visited, expected) << text;
+    }
   }
 }
 
