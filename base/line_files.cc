@@ -180,10 +180,10 @@ void LineFiles::openForReading(std::string_view name, int channel, bool /*shared
 bool LineFiles::isStandardStream(const FileInfo& info) {
   for (int fd : {1, 2}) {
     FileInfo stream;
-    if (system_.statDescriptor(fd, &stream) == 0 && !stream.characterDevice &&
-        sameIdentity(stream, info)) {
-      return true;
-    }
+    if (system_.statDescriptor(fd, &stream) != 0 || stream.characterDevice) continue;
+    // A stream that the host cannot tell apart (a pipe on some hosts) has no identity.
+    bool known = stream.device != 0 || stream.inode != 0;
+    if (known && sameIdentity(stream, info)) return true;
   }
   return false;
 }
