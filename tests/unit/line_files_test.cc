@@ -333,6 +333,26 @@ TEST_F(LineFilesTest, AnInterruptedOpenIsTriedAgainUnlessTheSignalIsOurs) {
   }
 }
 
+/// A host that cannot tell pipes apart, as another host does: every open
+/// descriptor looks like one, standard output included.
+class UnidentifiedDescriptors : public FakeSystem {
+ public:
+  int statDescriptor(int fd, FileInfo* info) override {
+    int result = FakeSystem::statDescriptor(fd, info);
+    if (result == 0) *info = FileInfo{};
+    return result;
+  }
+};
+
+TEST_F(LineFilesTest, AStandardStreamWithNoIdentityIsNoReportsFile) {
+  UnidentifiedDescriptors system;
+  LineFiles files(system);
+  files.openForWriting("OUT.TXT", 1, Subject::PlainReport);
+  files.writeLine(1, "row");
+  files.closeFile(1);
+  EXPECT_EQ(get("OUT.TXT"), "row\r\n");
+}
+
 /// A host on which every symbolic link belongs to a stranger: neither the
 /// user nor the owner of any directory.
 class StrangersLinks : public FakeSystem {
