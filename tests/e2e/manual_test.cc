@@ -1,0 +1,147 @@
+// The examples of the manual page and of the README are real runs: run them
+// again and compare the report they show.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "base/cp437.h"
+#include "tests/e2e/harness.h"
+
+namespace tavrik::testing {
+namespace {
+
+std::string commandOutput(const std::string& command) {
+  std::string text;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) text.append(buffer, n);
+    pclose(pipe);
+  }
+  return text;
+}
+
+std::string sourceFile(const std::string& name) {
+  std::ifstream in(std::string(TAVRIK_SOURCE_DIR) + "/" + name, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+/// The lines of text without their line ends and trailing blanks.
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+std::string utf8FromCp437(const std::string& bytes) {
+  std::string text;
+  for (char c : bytes) {
+    if (c == '\r' || c == '\n') {
+      text += c;
+    } else {
+      text += cp437Glyph(static_cast<unsigned char>(c));
+    }
+  }
+  return text;
+}
+
+bool startsWith(const std::string& line, const std::string& prefix) {
+  return line.compare(0, prefix.size(), prefix) == 0;
+}
+
+/// What an example shows: the configuration file, the log and the plain report.
+struct Example {
+  std::vector<std::string> configuration;
+  std::vector<std::string> log;
+  std::vector<std::string> report;
+};
+
+/// Writes the example's files with CR LF line ends, runs tavrik on them and
+/// compares the report it creates, REPORT.TXT, with the one shown.
+void expectTheRunGivesTheReportShown(const Example& example) {
+  ASSERT_FALSE(example.configuration.empty());
+  ASSERT_FALSE(example.log.empty());
+  ASSERT_FALSE(example.report.empty());
+  Sandbox sandbox;
+  std::string configuration, log;
+  for (const std::string& line : example.configuration) configuration += line + "\r\n";
+  for (const std::string& line : example.log) log += line + "\r\n";
+  sandbox.write("board.cfg", configuration);
+  sandbox.write("board.log", log);
+  EXPECT_EQ(runTavrik(sandbox, {"board.cfg"}).exitCode, 0);
+  ASSERT_TRUE(sandbox.exists("REPORT.TXT")) << "the report is created in capitals";
+  EXPECT_EQ(linesOf(utf8FromCp437(sandbox.read("REPORT.TXT"))), example.report);
+}
+
+/// The lines from the first one that holds first to the first one after it
+/// that holds last.
+std::vector<std::string> linesBetween(const std::vector<std::string>& lines, std::size_t from,
+                                      const std::string& first, const std::string& last) {
+  std::vector<std::string> block;
+  while (from < lines.size() && lines[from].find(first) == std::string::npos) ++from;
+  for (; from < lines.size(); ++from) {
+    block.push_back(lines[from]);
+    if (block.size() > 1 && lines[from].find(last) != std::string::npos) break;
+  }
+  return block;
+}
+
+/// The runs of lines that begin with indent, indent taken off, from line from on.
+std::vector<std::vector<std::string>> indentedBlocks(const std::vector<std::string>& lines,
+                                                     std::size_t from,
+                                                     const std::string& indent) {
+  std::vector<std::vector<std::string>> blocks;
+  bool inBlock = false;
+  for (std::size_t i = from; i < lines.size(); ++i) {
+    bool indented = startsWith(lines[i], indent);
+    if (indented && !inBlock) blocks.emplace_back();
+    if (indented) blocks.back().push_back(lines[i].substr(indent.size()));
+    inBlock = indented;
+  }
+  return blocks;
+}
+
+TEST(Manual, RendersWithoutWarningsAndItsExampleIsARealRun) {
+  if (std::system("command -v groff >/dev/null 2>&1") != 0) GTEST_SKIP() << "no groff";
+  const std::string page = std::string(TAVRIK_SOURCE_DIR) + "/docs/tavrik.1";
+  for (const char* device : {"utf8", "ascii"}) {
+    EXPECT_EQ(commandOutput("groff -man -ww -T" + std::string(device) + " " + page +
+                            " 2>&1 >/dev/null"),
+              "")
+        << device;
+  }
+  std::vector<std::string> lines =
+      linesOf(commandOutput("groff -man -Tutf8 -P-cbou " + page + " 2>/dev/null"));
+  std::size_t examples = 0;
+  while (examples < lines.size() && lines[examples] != "EXAMPLES") ++examples;
+  ASSERT_LT(examples, lines.size());
+  auto blocks = indentedBlocks(lines, examples, std::string(14, ' '));
+  ASSERT_GE(blocks.size(), 3u);
+  EXPECT_EQ(blocks[2], std::vector<std::string>{"tavrik board.cfg"});
+  expectTheRunGivesTheReportShown(
+      {blocks[0], blocks[1],
+       linesBetween(lines, examples, "\u25A0 Tavrik v1.02a", "file transfer report")});
+}
+
+TEST(Readme, TheFirstRunIsARealRun) {
+  std::vector<std::string> lines = linesOf(sourceFile("README.md"));
+  std::size_t section = 0;
+  while (section < lines.size() && lines[section] != "### A first run") ++section;
+  ASSERT_LT(section, lines.size());
+  auto blocks = indentedBlocks(lines, section, "    ");
+  ASSERT_GE(blocks.size(), 2u);  // the configuration file, then the log
+  std::vector<std::string> report = linesBetween(lines, section, "```", "```");
+  ASSERT_GE(report.size(), 2u);
+  expectTheRunGivesTheReportShown(
+      {blocks[0], blocks[1], std::vector<std::string>(report.begin() + 1, report.end() - 1)});
+}
+
+}  // namespace
+}  // namespace tavrik::testing
