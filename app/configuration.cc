@@ -1,11 +1,25 @@
 #include "app/configuration.h"
 
+#include <utility>
+
 namespace tavrik {
 namespace {
 
 bool switchedOn(std::string_view value) {
   return textEquals(value, "TRUE") || textEquals(value, "Y") || textEquals(value, "YES") ||
          textEquals(value, "T");
+}
+
+std::string_view trimBlanksAndTabs(std::string_view text) {
+  std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+/// True when text begins with word and a blank, a tab or a colon follows it.
+bool startsWithWord(std::string_view text, std::string_view word) {
+  return text.size() > word.size() && text.starts_with(word) &&
+         std::string_view(" \t:").find(text[word.size()]) != std::string_view::npos;
 }
 
 }  // namespace
@@ -31,8 +45,40 @@ void applyConfigurationLine(std::string_view rawLine, RunSettings& settings) {
   }
 }
 
-void readConfiguration(LineFiles& files, int channel, RunSettings& settings) {
-  while (!files.atEnd(channel)) applyConfigurationLine(files.readLine(channel), settings);
+void noteConfigurationLine(std::string_view rawLine, ConfigurationNotes& notes) {
+  Text line = upperCase(rawLine);
+  std::size_t equals = findText(line, "=");
+  std::string_view key = equals == 0 ? std::string_view(line) : leftPart(line, equals - 1);
+  std::string_view bare = trimBlanksAndTabs(key);
+  for (auto [name, note] : {std::pair{"LOGPATH", &notes.logPath},
+                            std::pair{"OUTPUTASCII", &notes.outputAsciiPath},
+                            std::pair{"OUTPUTANSI", &notes.outputAnsiPath}}) {
+    if (equals != 0 && key == name) {
+      note->given = true;
+    } else if (bare == name || (equals == 0 && startsWithWord(bare, name))) {
+      note->nearMiss = trimBlanksAndTabs(line);
+    }
+  }
+}
+
+void readConfiguration(LineFiles& files, int channel, RunSettings& settings,
+                       ConfigurationNotes* notes) {
+  bool firstLine = true;
+  while (!files.atEnd(channel)) {
+    std::string_view line = files.readLine(channel);
+    applyConfigurationLine(line, settings);
+    if (notes == nullptr) continue;
+    noteConfigurationLine(line, *notes);
+    // A file with LF line ends comes out as one line; its end is then the end of the file.
+    if (firstLine && holdsLineFeedsWithoutCarriageReturn(line) && files.atEnd(channel)) {
+      notes->lineFeedsWithoutCarriageReturn = true;
+    }
+    firstLine = false;
+  }
+}
+
+bool holdsLineFeedsWithoutCarriageReturn(std::string_view text) {
+  return text.find('\n') != std::string_view::npos && text.find('\r') == std::string_view::npos;
 }
 
 }  // namespace tavrik

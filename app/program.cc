@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "app/configuration.h"
+#include "app/diagnosis.h"
 #include "base/console.h"
 #include "base/line_files.h"
 #include "base/names.h"
@@ -65,8 +66,10 @@ class Program {
   void showClosingBanner();
   /// The block mark, the name and version, and the credit line.
   void showBanner(std::optional<int> background);
-  void readSettings(const Text& configFileName);
+  void readSettings();
   void scanLog();
+  /// Hands one log line to the scanner, and a counted transfer on to the reports.
+  void scanLine(std::string_view line);
   void openReports();
   void reportTransfer(const TransferRecord& record);
   void finishReports();
@@ -79,7 +82,9 @@ class Program {
   LineFiles files_;
   PlainReport plain_;
   AnsiReport ansi_;
+  Text configFileName_;
   RunSettings settings_;
+  ConfigurationNotes notes_;
   ScanState scan_;
   TransferFigures figures_;
   BestTransfers best_;
@@ -106,7 +111,8 @@ RunOutcome Program::run(std::string_view commandLine) {
 }
 
 int Program::flow(std::string_view commandLine) {
-  Text configFileName(commandLine);
+  Text& configFileName = configFileName_;
+  configFileName = commandLine;
   console_.setTextMode();
   console_.clearScreen();
   if (isHelpSwitch(configFileName)) {
@@ -121,7 +127,7 @@ int Program::flow(std::string_view commandLine) {
     return MissingConfigurationExit;
   }
   showStartBanner();
-  readSettings(configFileName);
+  readSettings();
   scanLog();
   showClosingBanner();
   return 0;
@@ -139,6 +145,7 @@ void Program::showMissingConfiguration() {
   console_.writeLine("You must either specify a Config File or have Tavrik.cfg in your the current");
   console_.writeLine("directory!");
   console_.writeLine("");
+  console_.writeNote(explainMissingConfiguration(system_, configFileName_));
   console_.waitSecondsOrKey(3);
 }
 
@@ -160,26 +167,39 @@ void Program::showBanner(std::optional<int> background) {
   console_.writeLine(FooterText);
 }
 
-void Program::readSettings(const Text& configFileName) {
+void Program::readSettings() {
   int channel = files_.nextFreeChannel(Subject::Configuration);
-  files_.openForReading(configFileName, channel, false, Subject::Configuration);
-  readConfiguration(files_, channel, settings_);
+  files_.openForReading(configFileName_, channel, false, Subject::Configuration);
+  readConfiguration(files_, channel, settings_, &notes_);
   files_.closeFile(channel);
+  if (notes_.lineFeedsWithoutCarriageReturn) {
+    console_.writeNote(explainLineFeeds(upperCase(configFileName_)));
+  }
 }
 
 void Program::scanLog() {
   int log = files_.nextFreeChannel(Subject::Log);
   files_.openForReading(settings_.logPath, log, true, Subject::Log);
   openReports();
-  while (!files_.atEnd(log)) {
-    std::string_view line = files_.readLine(log);
-    if (scanLogLine(scan_, line, settings_.useAlias) && computeTransferFigures(scan_, figures_)) {
-      updateBestTransfers(best_, figures_, settings_.calcTopEff);
-      reportTransfer(*figures_.record);
-    }
+  // A log with LF line ends comes out as one line, which then ends at the end of the file.
+  bool lineFeedsOnly = false;
+  if (!files_.atEnd(log)) {
+    std::string_view first = files_.readLine(log);
+    lineFeedsOnly = holdsLineFeedsWithoutCarriageReturn(first);
+    scanLine(first);
   }
+  lineFeedsOnly = lineFeedsOnly && files_.atEnd(log);
+  while (!files_.atEnd(log)) scanLine(files_.readLine(log));
   finishReports();
   files_.closeFile(log);
+  if (lineFeedsOnly) console_.writeNote(explainLineFeeds(settings_.logPath));
+}
+
+void Program::scanLine(std::string_view line) {
+  if (scanLogLine(scan_, line, settings_.useAlias) && computeTransferFigures(scan_, figures_)) {
+    updateBestTransfers(best_, figures_, settings_.calcTopEff);
+    reportTransfer(*figures_.record);
+  }
 }
 
 void Program::openReports() {
@@ -228,6 +248,8 @@ RunOutcome Program::reportError(const RunError& error) {
   console_.writeText(errorAddress(error.step));
   console_.writeLine("");
   files_.closeAllFilesQuietly();
+  Text shownName = upperCase(configFileName_);
+  console_.writeNote(explainFailure(system_, error, {shownName, settings_, notes_}));
   int signal = console_.promptForKeyIfInteractive();  // a signal then ends the process by itself
   console_.finish();
   return {255, signal};

@@ -16,6 +16,7 @@ namespace {
 constexpr int LineWidth = 80;
 constexpr int StandardOutput = 1;
 constexpr int StandardInput = 0;
+constexpr int StandardError = 2;
 constexpr int DefaultRows = 25;
 constexpr std::size_t FlushThreshold = 32 * 1024;
 constexpr double ClockTicksPerSecond = 18.2;
@@ -207,6 +208,14 @@ struct Console::Impl final : TerminalKeeper {
     if (interruptible) checkInterrupts();
   }
 
+  /// True when standard error is the very terminal that standard output is.
+  bool errorsOnScreen() {
+    FileInfo output, errors;
+    return system.isTerminal(StandardError) && system.statDescriptor(StandardOutput, &output) == 0 &&
+           system.statDescriptor(StandardError, &errors) == 0 && output.device == errors.device &&
+           output.inode == errors.inode;
+  }
+
   int printRows(int fd) {
     int rows = system.terminalRows(fd);
     if (rows <= 0) rows = DefaultRows;
@@ -328,6 +337,18 @@ void Console::waitSecondsOrKey(int seconds) {
 void Console::ignoreInterrupts() { impl_->interruptible = false; }
 
 void Console::writeAtCursor(std::string_view text) { impl_->put(text); }
+
+void Console::writeNote(std::string_view note) {
+  std::string line = "tavrik: " + std::string(note);
+  if (impl_->onTerminal && impl_->errorsOnScreen()) {
+    if (impl_->column != 1) impl_->lineEnd();
+    impl_->put(line);
+    impl_->lineEnd();
+    return;
+  }
+  impl_->flush();
+  impl_->writeAll(StandardError, line + "\n");
+}
 
 int Console::promptForKeyIfInteractive() {
   if (!impl_->onTerminal || !impl_->system.isTerminal(StandardInput)) return 0;

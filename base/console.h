@@ -40,6 +40,10 @@ class Console {
   void ignoreInterrupts();
   /// Writes text at the cursor with no line end before it, whatever its length.
   void writeAtCursor(std::string_view text);
+  /// Writes "tavrik: " and note as one line for people: on the screen, as a
+  /// console line of its own, when standard error is the console's terminal;
+  /// otherwise on standard error, after the console text written so far.
+  void writeNote(std::string_view note);
   /// The key prompt of the error report, when standard input and output are
   /// both terminals. Returns the signal that came before the key, or 0.
   int promptForKeyIfInteractive();

@@ -152,7 +152,12 @@ TEST_P(ReportOnAStream, IsRefusedUnlessTheStreamIsACharacterDevice) {
     EXPECT_EQ(result.exitCode, 0);
   }
   if (!std::string(c.standardError).empty() && c.standardError[0] != '/') {
-    EXPECT_EQ(sandbox.read(c.standardError), "") << "nothing of a report went to standard error";
+    // Only the one line for people that follows an error report.
+    std::string errors = sandbox.read(c.standardError);
+    EXPECT_EQ(errors.empty(), !c.refused) << errors;
+    EXPECT_TRUE(errors.empty() || (errors.starts_with("tavrik: ") &&
+                                   errors.find('\n') == errors.size() - 1))
+        << "nothing of a report went to standard error: " << errors;
   }
 }
 

@@ -1,5 +1,5 @@
 // Running the built tavrik as a user runs it: in a directory of its own, with
-// no standard input and its standard output collected.
+// no standard input and its standard output and standard error collected.
 #pragma once
 
 #include <sys/types.h>
@@ -33,6 +33,7 @@ class Sandbox {
 /// What a finished run left.
 struct RunResult {
   std::string output;  // standard output, every byte
+  std::string errors;  // standard error, every byte (POSIX runs only)
   int exitCode = -1;   // -1 when a signal ended it
   int signal = 0;
 };
@@ -48,8 +49,8 @@ struct RunOptions {
   std::optional<Credentials> as;
   /// The largest file the run may write (RLIMIT_FSIZE, as `ulimit -f` sets it), in bytes.
   std::optional<std::uint64_t> fileSizeLimit;
-  /// Files (made or emptied) that take standard output, which is then not
-  /// collected, or standard error, in place of the test's.
+  /// Files (made or emptied) that take standard output or standard error,
+  /// which is then not collected.
   std::string standardOutputFile;
   std::string standardErrorFile;
 };
@@ -87,7 +88,14 @@ class RunningTavrik {
   void* process_ = nullptr;
   void* output_ = nullptr;
 #else
+  /// Takes what standard error has; closes it at its end.
+  void readErrors();
+  /// Reads standard error to its end, or until the deadline.
+  void drainErrors(Deadline deadline);
+
   int output_ = -1;
+  int errors_ = -1;
+  std::string collectedErrors_;
 #endif
   std::string collected_;
   bool finished_ = false;

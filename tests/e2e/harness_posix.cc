@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -38,7 +39,10 @@ RunningTavrik::RunningTavrik(const Sandbox& sandbox, const std::vector<std::stri
                              const RunOptions& options) {
   const std::optional<Credentials>& as = options.as;
   int pipeEnds[2];
-  if (pipe2(pipeEnds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  int errorEnds[2];
+  if (pipe2(pipeEnds, O_CLOEXEC) != 0 || pipe2(errorEnds, O_CLOEXEC) != 0) {
+    throw std::runtime_error("pipe failed");
+  }
   std::vector<std::string> argv = tavrikCommand();
   if (as) {
     // Another user may not reach the build tree: it runs a copy in the sandbox.
@@ -60,6 +64,7 @@ RunningTavrik::RunningTavrik(const Sandbox& sandbox, const std::vector<std::stri
     int none = open("/dev/null", O_RDONLY);
     dup2(none, 0);
     dup2(pipeEnds[1], 1);
+    dup2(errorEnds[1], 2);
     if (!options.standardOutputFile.empty()) redirect(options.standardOutputFile, 1);
     if (!options.standardErrorFile.empty()) redirect(options.standardErrorFile, 2);
     if (options.fileSizeLimit) {
@@ -73,7 +78,9 @@ RunningTavrik::RunningTavrik(const Sandbox& sandbox, const std::vector<std::stri
     _exit(127);
   }
   close(pipeEnds[1]);
+  close(errorEnds[1]);
   output_ = pipeEnds[0];
+  errors_ = errorEnds[0];
 }
 
 RunningTavrik::~RunningTavrik() {
@@ -88,16 +95,41 @@ bool RunningTavrik::readSome(Deadline deadline) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                     deadline - std::chrono::steady_clock::now()).count();
     if (output_ < 0 || left <= 0) return false;
-    struct pollfd watch {output_, POLLIN, 0};
-    int ready = poll(&watch, 1, static_cast<int>(left));
+    struct pollfd watch[2] = {{output_, POLLIN, 0}, {errors_, POLLIN, 0}};
+    int ready = poll(watch, errors_ >= 0 ? 2 : 1, static_cast<int>(left));
     if (ready < 0 && errno != EINTR) return false;
     if (ready <= 0) continue;
+    if (errors_ >= 0 && watch[1].revents != 0) readErrors();
+    if (watch[0].revents == 0) continue;
     char buffer[65536];
     ssize_t n = read(output_, buffer, sizeof buffer);
     if (n <= 0) return false;
     collected_.append(buffer, static_cast<std::size_t>(n));
     return true;
   }
+}
+
+void RunningTavrik::readErrors() {
+  char buffer[4096];
+  ssize_t n = read(errors_, buffer, sizeof buffer);
+  if (n > 0) {
+    collectedErrors_.append(buffer, static_cast<std::size_t>(n));
+  } else {
+    close(errors_);
+    errors_ = -1;
+  }
+}
+
+void RunningTavrik::drainErrors(Deadline deadline) {
+  while (errors_ >= 0) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    deadline - std::chrono::steady_clock::now()).count();
+    if (left <= 0) break;
+    struct pollfd watch {errors_, POLLIN, 0};
+    if (poll(&watch, 1, static_cast<int>(left)) > 0) readErrors();
+  }
+  if (errors_ >= 0) close(errors_);
+  errors_ = -1;
 }
 
 bool RunningTavrik::waitForOutput(const std::string& text, int timeoutSeconds) {
@@ -155,9 +187,11 @@ RunResult RunningTavrik::finish(int timeoutSeconds) {
   }
   if (output_ >= 0) close(output_);
   output_ = -1;
+  drainErrors(std::max(deadline, std::chrono::steady_clock::now() + std::chrono::seconds(1)));
   int status = waitForExit(deadline + std::chrono::seconds(1));
   RunResult result;
   result.output = collected_;
+  result.errors = collectedErrors_;
   if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   return result;

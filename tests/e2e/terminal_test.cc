@@ -278,6 +278,36 @@ TEST(Terminal, TheStopKeyAtTheKeyPromptGivesBackTheLineModeAndShowsThePromptAgai
   EXPECT_TRUE(terminal.waitFor("STATUS=255")) << terminal.screen();
 }
 
+TEST(Terminal, TheCauseIsAConsoleLineOfItsOwnBeforeTheKeyPrompt) {
+  if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+  Sandbox sandbox;
+  sandbox.write("tavrik.cfg", "LOGPATH=absent.log\r\n");
+  Terminal terminal(sandbox);
+  terminal.start(sandbox, "printf '\\033[25;1HLAST ROW KEPT\\033[1;1H'\n" TAVRIK_BINARY
+                          "\necho \"STATUS=$?\"\nsleep 60\n");
+  ASSERT_TRUE(terminal.waitFor("Hit any key to return to system")) << terminal.screen();
+  std::vector<std::string> screen = rows(terminal.screen());
+  ASSERT_EQ(screen.size(), 25u);
+  std::size_t report = 0;
+  while (report < screen.size() && !screen[report].starts_with("File not found")) ++report;
+  ASSERT_LT(report, screen.size()) << terminal.screen();
+  EXPECT_TRUE(screen[report].ends_with("at address 0106:0002"));
+  // The note's rows, up to the empty row before the prompt (a note of exactly 80
+  // columns leaves one more empty row, as any such console line does).
+  std::string note;
+  std::size_t row = report + 1;
+  for (; row < screen.size() && screen[row] != "Hit any key to return to system"; ++row) {
+    note += screen[row];
+  }
+  EXPECT_EQ(note, "tavrik: LOGPATH=ABSENT.LOG in TAVRIK.CFG: no such file in " + sandbox.directory());
+  ASSERT_LT(row, screen.size()) << terminal.screen();
+  EXPECT_EQ(screen[row - 1], "") << "the prompt begins with a line end";
+  EXPECT_EQ(screen[24], "LAST ROW KEPT") << "the note keeps off the last row";
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));  // past the pause before the prompt
+  terminal.type("x");
+  EXPECT_TRUE(terminal.waitFor("STATUS=255")) << terminal.screen();
+}
+
 struct ResizeCase {
   std::size_t rows;
   int transfersBefore;  // 8 fill the print area: the cursor stands on its bottom row
@@ -315,6 +345,34 @@ TEST_P(TerminalResize, ANewSizeMovesThePrintAreaAndKeepsTheLastRow) {
 INSTANTIATE_TEST_SUITE_P(SmallerAndLarger, TerminalResize,
                          ::testing::Values(ResizeCase{20, 1}, ResizeCase{20, 8},
                                            ResizeCase{32, 1}, ResizeCase{32, 8}));
+
+TEST(Terminal, TheCauseGoesToRedirectedStandardErrorAndNotOnTheScreen) {
+  if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+  Sandbox sandbox;
+  sandbox.write("tavrik.cfg", "LOGPATH=absent.log\r\n");
+  Terminal terminal(sandbox);
+  terminal.start(sandbox, TAVRIK_BINARY " 2>err.txt\necho \"STATUS=$?\"\nsleep 60\n");
+  ASSERT_TRUE(terminal.waitFor("Hit any key to return to system")) << terminal.screen();
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  terminal.type("x");
+  ASSERT_TRUE(terminal.waitFor("STATUS=255")) << terminal.screen();
+  EXPECT_EQ(terminal.screen().find("tavrik:"), std::string::npos) << terminal.screen();
+  EXPECT_EQ(sandbox.read("err.txt"),
+            "tavrik: LOGPATH=ABSENT.LOG in TAVRIK.CFG: no such file in " + sandbox.directory() +
+                "\n");
+}
+
+TEST(Terminal, VersionLeavesTheScreenAlone) {
+  if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+  Sandbox sandbox;
+  Terminal terminal(sandbox);
+  terminal.start(sandbox, "printf 'old text\\n'\n" TAVRIK_BINARY " --version\nprintf 'AFTER'\nsleep 60\n");
+  ASSERT_TRUE(terminal.waitFor("AFTER")) << terminal.screen();
+  std::vector<std::string> screen = rows(terminal.screen());
+  EXPECT_EQ(screen[0], "old text") << "not cleared";
+  EXPECT_EQ(screen[1], "Tavrik v1.02a");
+  EXPECT_EQ(screen[2], "AFTER");
+}
 
 }  // namespace
 }  // namespace tavrik::testing

@@ -69,5 +69,38 @@ TEST(Configuration, TheLastLineOfAKeyWins) {
   EXPECT_EQ(settingsFrom({"LOGPATH=a", "LOGPATH=b"}).logPath, "B");
 }
 
+TEST(ConfigurationNotes, TellAPathKeyGivenFromOneMeantButMisspelt) {
+  struct Case {
+    std::string_view line;
+    bool given;
+    std::string_view nearMiss;
+  };
+  const Case cases[] = {
+      {"LOGPATH=a.log", true, ""},
+      {"logpath=", true, ""},
+      {"LOGPATH =a.log", false, "LOGPATH =A.LOG"},
+      {"  LOGPATH=a.log", false, "LOGPATH=A.LOG"},
+      {"\tLogPath\t= a.log ", false, "LOGPATH\t= A.LOG"},
+      {"LOGPATH a.log", false, "LOGPATH A.LOG"},
+      {"LOGPATH: a.log", false, "LOGPATH: A.LOG"},
+      {"LOGPATHS=a.log", false, ""},
+      {"LOGPATHNAME a.log", false, ""},
+      {"# LOGPATH=a.log", false, ""},
+      {"OUTPUTASCII=a.txt", false, ""},
+  };
+  for (const Case& c : cases) {
+    ConfigurationNotes notes;
+    noteConfigurationLine(c.line, notes);
+    EXPECT_EQ(notes.logPath.given, c.given) << c.line;
+    EXPECT_EQ(notes.logPath.nearMiss, c.nearMiss) << c.line;
+  }
+}
+
+TEST(ConfigurationNotes, LineFeedsWithoutCarriageReturn) {
+  EXPECT_TRUE(holdsLineFeedsWithoutCarriageReturn("A=1\nB=2\n"));
+  EXPECT_FALSE(holdsLineFeedsWithoutCarriageReturn("A=1"));
+  EXPECT_FALSE(holdsLineFeedsWithoutCarriageReturn("A=1\n\rB=2"));
+}
+
 }  // namespace
 }  // namespace tavrik

@@ -1,0 +1,179 @@
+// The line for people on standard error: after every error report it names
+// the file, the key and what to do, and a file with LF line ends is pointed
+// out. Standard output keeps its exact bytes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "tests/e2e/harness.h"
+
+namespace tavrik::testing {
+namespace {
+
+/// The error report as redirected output shows it, with its address.
+std::string errorReport(const std::string& message, const std::string& address) {
+  std::string text = "\r\n" + message + " in line No line number in module TAVRIK   at address ";
+  if (text.size() - 2 + 9 > 80) text += "\r\n";
+  return text + address + "\r\n";
+}
+
+std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+struct NoteCase {
+  const char* name;
+  std::map<std::string, std::string> files;
+  const char* argument;
+  const char* message;  // of the error report; none for a run that ends normally
+  const char* address;
+  const char* errors;   // standard error, "{DIR}" standing for the run's directory
+};
+
+void PrintTo(const NoteCase& c, std::ostream* out) { *out << c.name; }
+
+class Diagnostic : public ::testing::TestWithParam<NoteCase> {};
+
+TEST_P(Diagnostic, FollowsTheErrorReportOnStandardError) {
+  const NoteCase& c = GetParam();
+  Sandbox sandbox;
+  for (const auto& [name, bytes] : c.files) sandbox.write(name, bytes);
+  RunResult result = runTavrik(sandbox, {c.argument});
+  bool bannerShown = std::string(c.address) != "0C0F:0001";
+  std::string expected = bannerShown ? startBanner() : "";
+  if (c.message != nullptr) {
+    EXPECT_EQ(result.exitCode, 255);
+    expected += errorReport(c.message, c.address);
+  } else {
+    EXPECT_EQ(result.exitCode, 0);
+    expected += closingBanner();
+  }
+  EXPECT_EQ(result.output, expected) << "standard output keeps its bytes";
+  EXPECT_EQ(result.errors, replaceAll(c.errors, "{DIR}", sandbox.directory()));
+}
+
+const std::string Reports = "OUTPUTASCII=a.txt\r\nOUTPUTANSI=a.ans\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, Diagnostic,
+    ::testing::Values(
+        NoteCase{"ConfigurationWithLfLineEnds",
+                 {{"my.cfg", "LOGPATH=board.log\nOUTPUTASCII=a.txt\n"}, {"board.log", ""}},
+                 "my.cfg", "Bad file name", "0106:0002",
+                 "tavrik: MY.CFG has LF line ends but no CR, so it was read as one line; "
+                 "convert it with unix2dos or sed 's/$/\\r/'\n"
+                 "tavrik: LOGPATH=BOARD.LOG... in MY.CFG: the name runs on over several lines: "
+                 "lines end at CR, so a file with LF line ends reads as one line\n"},
+        NoteCase{"NoLogPathLine", {{"my.cfg", Reports}}, "my.cfg", "Bad file name or number",
+                 "0106:0002",
+                 "tavrik: MY.CFG has no LOGPATH= line (keys must stand at the start of a line, "
+                 "as KEY=value)\n"},
+        NoteCase{"KeyWithABlank", {{"my.cfg", "LOGPATH = board.log\r\n" + Reports}}, "my.cfg",
+                 "Bad file name or number", "0106:0002",
+                 "tavrik: MY.CFG has no LOGPATH= line: \"LOGPATH = BOARD.LOG\" is not one "
+                 "(write LOGPATH=value, with no blank before or after the key)\n"},
+        NoteCase{"KeyIndented", {{"my.cfg", "LOGPATH=x\r\n  OUTPUTASCII=a.txt\r\n"}}, "my.cfg",
+                 "File not found", "0106:0002",
+                 "tavrik: LOGPATH=X in MY.CFG: no such file in {DIR}\n"},
+        NoteCase{"EmptyReportPath", {{"my.cfg", "LOGPATH=b.log\r\nOUTPUTASCII=\r\n"},
+                                     {"b.log", ""}},
+                 "my.cfg", "Bad file name or number", "0A5C:0002",
+                 "tavrik: OUTPUTASCII= in MY.CFG is empty: give the plain report's file name "
+                 "after the =\n"},
+        NoteCase{"MissingLog", {{"my.cfg", "LOGPATH=board.log\r\n" + Reports}}, "my.cfg",
+                 "File not found", "0106:0002",
+                 "tavrik: LOGPATH=BOARD.LOG in MY.CFG: no such file in {DIR}\n"},
+        NoteCase{"MissingReportDirectory",
+                 {{"my.cfg", "LOGPATH=b.log\r\nOUTPUTASCII=a.txt\r\nOUTPUTANSI=www/r.ans\r\n"},
+                  {"b.log", ""}},
+                 "my.cfg", "Path not found", "0A51:0002",
+                 "tavrik: OUTPUTANSI=WWW/R.ANS in MY.CFG: the directory {DIR}/WWW does not "
+                 "exist\n"},
+        NoteCase{"PlainReportIsTheLog",
+                 {{"my.cfg", "LOGPATH=b.log\r\nOUTPUTASCII=B.LOG\r\nOUTPUTANSI=a.ans\r\n"},
+                  {"b.log", ""}},
+                 "my.cfg", "File already open", "0A5C:0002",
+                 "tavrik: OUTPUTASCII=B.LOG in MY.CFG: that file is the log (by another spelling "
+                 "or a link); give each file a name of its own\n"},
+        NoteCase{"AnsiReportIsThePlain",
+                 {{"my.cfg", "LOGPATH=b.log\r\nOUTPUTASCII=a.txt\r\nOUTPUTANSI=./A.TXT\r\n"},
+                  {"b.log", ""}},
+                 "my.cfg", "File already open", "0A51:0002",
+                 "tavrik: OUTPUTANSI=./A.TXT in MY.CFG: that file is the log or the plain report "
+                 "(by another spelling or a link); give each file a name of its own\n"},
+        NoteCase{"ForbiddenByteInTheConfigurationName", {}, "a|b.cfg", "Bad file name",
+                 "0C0F:0001",
+                 "tavrik: A|B.CFG: the name holds |, which names may not hold (\"+,:;<=>[]|)\n"},
+        NoteCase{"WildcardConfigurationName", {{"run.cfg", Reports}}, "r?n.cfg", "Bad file name",
+                 "0C0F:0002",
+                 "tavrik: R?N.CFG: a name with * or ? can be looked for but not opened: give the "
+                 "file's own name\n"},
+        NoteCase{"ReportOnAFullDisk",
+                 {{"my.cfg", "LOGPATH=b.log\r\nOUTPUTASCII=/dev/full\r\nOUTPUTANSI=a.ans\r\n"},
+                  {"b.log", ""}},
+                 "my.cfg", "Disk full", "0A5C:0005",
+                 "tavrik: closing /dev/full (OUTPUTASCII=/DEV/FULL in MY.CFG): the disk that "
+                 "holds /dev/full is full\n"},
+        NoteCase{"LogWithLfLineEnds",
+                 {{"my.cfg", "LOGPATH=board.log\r\n" + Reports},
+                  {"board.log", "12:00:00 AB nothing\n12:00:00 AB at all\n"}},
+                 "my.cfg", nullptr, "", "tavrik: BOARD.LOG has LF line ends but no CR, so it "
+                 "was read as one line; convert it with unix2dos or sed 's/$/\\r/'\n"},
+        NoteCase{"LogWithCrLfLineEnds",
+                 {{"my.cfg", "LOGPATH=board.log\r\n" + Reports},
+                  {"board.log", "12:00:00 AB nothing\r\n12:00:00 AB at all\r\n"}},
+                 "my.cfg", nullptr, "", ""},
+        NoteCase{"LogOfOneLineWithoutLf",
+                 {{"my.cfg", "LOGPATH=board.log\r\n" + Reports},
+                  {"board.log", "12:00:00 AB nothing"}},
+                 "my.cfg", nullptr, "", ""},
+        NoteCase{"LogWhoseLfsComeAfterItsFirstCr",
+                 {{"my.cfg", "LOGPATH=board.log\r\n" + Reports},
+                  {"board.log", "12:00:00 AB one\r12:00:00 AB two\n12:00:00 AB three\n"}},
+                 "my.cfg", nullptr, "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct MissingCase {
+  std::vector<std::string> arguments;
+  const char* lookedFor;  // "{DIR}" standing for the run's directory
+};
+
+void PrintTo(const MissingCase& c, std::ostream* out) { *out << c.lookedFor; }
+
+class MissingConfiguration : public ::testing::TestWithParam<MissingCase> {};
+
+TEST_P(MissingConfiguration, NamesTheFileAndTheDirectoryLookedIn) {
+  Sandbox sandbox;
+  std::filesystem::create_directory(sandbox.path("etc"));
+  RunResult result = runTavrik(sandbox, GetParam().arguments);
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.errors, "tavrik: no configuration file: looked for " +
+                               replaceAll(GetParam().lookedFor, "{DIR}", sandbox.directory()) +
+                               "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Diagnostic, MissingConfiguration,
+                         ::testing::Values(MissingCase{{}, "TAVRIK.CFG in {DIR}"},
+                                           MissingCase{{"etc/my.cfg"}, "MY.CFG in {DIR}/etc"}));
+
+TEST(Diagnostic, NamesAReportRefusedBecauseStandardOutputGoesToIt) {
+  Sandbox sandbox;
+  sandbox.write("b.log", "");
+  sandbox.write("my.cfg", "LOGPATH=b.log\r\nOUTPUTASCII=out.txt\r\nOUTPUTANSI=a.ans\r\n");
+  RunOptions options;
+  options.standardOutputFile = sandbox.path("OUT.TXT");
+  RunningTavrik run(sandbox, {"my.cfg"}, options);
+  RunResult result = run.finish();
+  EXPECT_EQ(result.exitCode, 255);
+  EXPECT_EQ(sandbox.read("OUT.TXT"), startBanner() + errorReport("File already open", "0A5C:0002"));
+  EXPECT_EQ(result.errors,
+            "tavrik: OUTPUTASCII=OUT.TXT in MY.CFG: that file is where this run's standard output "
+            "or standard error goes; give the report a file of its own\n");
+}
+
+}  // namespace
+}  // namespace tavrik::testing
