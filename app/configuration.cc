@@ -56,7 +56,8 @@ void noteConfigurationLine(std::string_view rawLine, ConfigurationNotes& notes) 
     if (equals != 0 && key == name) {
       note->given = true;
     } else if (bare == name || (equals == 0 && startsWithWord(bare, name))) {
-      note->nearMiss = trimBlanksAndTabs(line);
+      // Blanks and tabs before the key stay: they are what keeps the line from counting.
+      note->nearMiss = std::string_view(line).substr(0, line.find_last_not_of(" \t") + 1);
     }
   }
 }

@@ -22,7 +22,8 @@ struct RunSettings {
 /// that follows an error report.
 struct PathKeyNote {
   bool given = false;  ///< a line KEY=... stood in the file
-  Text nearMiss;       ///< the last line that looks meant for the key but is not KEY=value
+  Text nearMiss;       ///< the last line that looks meant for the key but is not KEY=value,
+                       ///< without its trailing blanks and tabs
 };
 
 /// What the file said about the three path keys, and whether it holds LF

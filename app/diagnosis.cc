@@ -37,6 +37,13 @@ std::string oneLine(std::string_view text) {
   return std::string(text);
 }
 
+/// A configuration line as the note quotes it: tabs shown as \t, one line.
+std::string quotedLine(std::string_view line) {
+  std::string shown;
+  for (char c : line) shown += c == '\t' ? std::string("\\t") : std::string(1, c);
+  return "\"" + oneLine(shown) + "\"";
+}
+
 std::string parentOf(const std::string& path) {
   std::size_t slash = path.rfind('/');
   return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
@@ -137,8 +144,8 @@ std::string explainEmptyPath(const PathKey& key, std::string_view configFileName
            "'s file name after the =";
   }
   if (!key.note->nearMiss.empty()) {
-    return cfg + " has no " + k + "= line: \"" + key.note->nearMiss + "\" is not one (write " + k +
-           "=value, with no blank before or after the key)";
+    return cfg + " has no " + k + "= line: " + quotedLine(key.note->nearMiss) +
+           " is not one (write " + k + "=value, with no blank before or after the key)";
   }
   return cfg + " has no " + k +
          "= line (keys must stand at the start of a line, as KEY=value)";

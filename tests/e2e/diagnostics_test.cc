@@ -76,6 +76,17 @@ INSTANTIATE_TEST_SUITE_P(
                  "Bad file name or number", "0106:0002",
                  "tavrik: MY.CFG has no LOGPATH= line: \"LOGPATH = BOARD.LOG\" is not one "
                  "(write LOGPATH=value, with no blank before or after the key)\n"},
+        NoteCase{"KeyAfterATab", {{"my.cfg", "\tLOGPATH=board.log\r\n" + Reports}}, "my.cfg",
+                 "Bad file name or number", "0106:0002",
+                 "tavrik: MY.CFG has no LOGPATH= line: \"\\tLOGPATH=BOARD.LOG\" is not one "
+                 "(write LOGPATH=value, with no blank before or after the key)\n"},
+        NoteCase{"MisspeltKeyInAFileWithLfLineEnds",
+                 {{"my.cfg", "logpath = board.log\noutputascii=a.txt\n"}}, "my.cfg",
+                 "Bad file name or number", "0106:0002",
+                 "tavrik: MY.CFG has LF line ends but no CR, so it was read as one line; "
+                 "convert it with unix2dos or sed 's/$/\\r/'\n"
+                 "tavrik: MY.CFG has no LOGPATH= line: \"LOGPATH = BOARD.LOG...\" is not one "
+                 "(write LOGPATH=value, with no blank before or after the key)\n"},
         NoteCase{"KeyIndented", {{"my.cfg", "LOGPATH=x\r\n  OUTPUTASCII=a.txt\r\n"}}, "my.cfg",
                  "File not found", "0106:0002",
                  "tavrik: LOGPATH=X in MY.CFG: no such file in {DIR}\n"},
