@@ -278,34 +278,97 @@ TEST(Terminal, TheStopKeyAtTheKeyPromptGivesBackTheLineModeAndShowsThePromptAgai
   EXPECT_TRUE(terminal.waitFor("STATUS=255")) << terminal.screen();
 }
 
-TEST(Terminal, TheCauseIsAConsoleLineOfItsOwnBeforeTheKeyPrompt) {
+/// Joins the rows from first on up to the row that begins with stop.
+std::string rowsUpTo(const std::vector<std::string>& screen, std::size_t first,
+                     std::string_view stop, std::size_t* stopRow) {
+  std::string joined;
+  std::size_t row = first;
+  for (; row < screen.size() && !screen[row].starts_with(stop); ++row) joined += screen[row];
+  *stopRow = row;
+  return joined;
+}
+
+struct NoteOnScreenCase {
+  const char* name;
+  std::string configuration;
+  std::string log;
+  const char* report;  // the error report's line
+  std::string note;    // after "tavrik: "; "{DIR}" stands for the run's directory
+};
+
+void PrintTo(const NoteOnScreenCase& c, std::ostream* out) { *out << c.name; }
+
+class NoteOnScreen : public ::testing::TestWithParam<NoteOnScreenCase> {};
+
+TEST_P(NoteOnScreen, IsAConsoleLineOfItsOwnBeforeTheKeyPrompt) {
   if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+  const NoteOnScreenCase& c = GetParam();
   Sandbox sandbox;
-  sandbox.write("tavrik.cfg", "LOGPATH=absent.log\r\n");
+  sandbox.write("tavrik.cfg", c.configuration);
+  sandbox.write("host.log", c.log);
   Terminal terminal(sandbox);
-  terminal.start(sandbox, "printf '\\033[25;1HLAST ROW KEPT\\033[1;1H'\n" TAVRIK_BINARY
+  terminal.start(sandbox, "printf '\\033[25;1HLAST ROW KEPT\\033[1;1H'\n" TAVRIK_COMMAND
                           "\necho \"STATUS=$?\"\nsleep 60\n");
   ASSERT_TRUE(terminal.waitFor("Hit any key to return to system")) << terminal.screen();
   std::vector<std::string> screen = rows(terminal.screen());
   ASSERT_EQ(screen.size(), 25u);
   std::size_t report = 0;
-  while (report < screen.size() && !screen[report].starts_with("File not found")) ++report;
+  while (report < screen.size() && screen[report] != c.report) ++report;
   ASSERT_LT(report, screen.size()) << terminal.screen();
-  EXPECT_TRUE(screen[report].ends_with("at address 0106:0002"));
   // The note's rows, up to the empty row before the prompt (a note of exactly 80
   // columns leaves one more empty row, as any such console line does).
-  std::string note;
-  std::size_t row = report + 1;
-  for (; row < screen.size() && screen[row] != "Hit any key to return to system"; ++row) {
-    note += screen[row];
+  std::size_t prompt = 0;
+  std::string note = rowsUpTo(screen, report + 1, "Hit any key to return to system", &prompt);
+  std::string expected = c.note;
+  if (std::size_t at = expected.find("{DIR}"); at != std::string::npos) {
+    expected.replace(at, 5, sandbox.directory());
   }
-  EXPECT_EQ(note, "tavrik: LOGPATH=ABSENT.LOG in TAVRIK.CFG: no such file in " + sandbox.directory());
-  ASSERT_LT(row, screen.size()) << terminal.screen();
-  EXPECT_EQ(screen[row - 1], "") << "the prompt begins with a line end";
+  EXPECT_EQ(note, "tavrik: " + expected) << terminal.screen();
+  ASSERT_LT(prompt, 24u) << terminal.screen();
+  EXPECT_EQ(screen[prompt - 1], "") << "the prompt begins with a line end";
   EXPECT_EQ(screen[24], "LAST ROW KEPT") << "the note keeps off the last row";
   std::this_thread::sleep_for(std::chrono::milliseconds(800));  // past the pause before the prompt
   terminal.type("x");
   EXPECT_TRUE(terminal.waitFor("STATUS=255")) << terminal.screen();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminal, NoteOnScreen,
+    ::testing::Values(
+        NoteOnScreenCase{"AtTheTopOfTheScreen", "LOGPATH=absent.log\r\n", "",
+                         "File not found in line No line number in module TAVRIK   at address "
+                         "0106:0002",
+                         "LOGPATH=ABSENT.LOG in TAVRIK.CFG: no such file in {DIR}"},
+        // 13 transfers fill the print area, so the report, the note and the prompt scroll it.
+        NoteOnScreenCase{"AtTheBottomOfAScrolledPrintArea",
+                         "LOGPATH=host.log\r\nOUTPUTASCII=/dev/full\r\nOUTPUTANSI=a.ans\r\n",
+                         transferLines(1, 13),
+                         "Disk full in line No line number in module TAVRIK   at address 0A5C:0005",
+                         "closing /dev/full (OUTPUTASCII=/DEV/FULL in TAVRIK.CFG): the disk that "
+                         "holds /dev/full is full"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Terminal, TheMissingConfigurationNoteIsAConsoleLineBeforeTheWait) {
+  if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+  Sandbox sandbox;
+  Terminal terminal(sandbox);
+  terminal.start(sandbox, "printf '\\033[25;1HLAST ROW KEPT\\033[1;1H'\n" TAVRIK_COMMAND
+                          "\necho \"STATUS=$?\"\nsleep 60\n");
+  ASSERT_TRUE(terminal.waitFor("directory!")) << terminal.screen();
+  // The note is there during the wait, before the closing banner.
+  ASSERT_TRUE(terminal.waitFor("tavrik: no configuration file")) << terminal.screen();
+  EXPECT_EQ(terminal.screen().find("Session Completed."), std::string::npos) << terminal.screen();
+  ASSERT_TRUE(terminal.waitFor("STATUS=1")) << terminal.screen();
+  std::vector<std::string> screen = rows(terminal.screen());
+  ASSERT_EQ(screen.size(), 25u);
+  EXPECT_EQ(screen[1], "directory!");
+  EXPECT_EQ(screen[2], "");
+  std::size_t banner = 0;
+  EXPECT_EQ(rowsUpTo(screen, 3, "\u25A0 Tavrik v1.02a", &banner),
+            "tavrik: no configuration file: looked for TAVRIK.CFG in " + sandbox.directory())
+      << terminal.screen();
+  EXPECT_LT(banner, 24u) << terminal.screen();
+  EXPECT_EQ(screen[24], "LAST ROW KEPT") << "the note keeps off the last row";
 }
 
 struct ResizeCase {
@@ -351,7 +414,7 @@ TEST(Terminal, TheCauseGoesToRedirectedStandardErrorAndNotOnTheScreen) {
   Sandbox sandbox;
   sandbox.write("tavrik.cfg", "LOGPATH=absent.log\r\n");
   Terminal terminal(sandbox);
-  terminal.start(sandbox, TAVRIK_BINARY " 2>err.txt\necho \"STATUS=$?\"\nsleep 60\n");
+  terminal.start(sandbox, TAVRIK_COMMAND " 2>err.txt\necho \"STATUS=$?\"\nsleep 60\n");
   ASSERT_TRUE(terminal.waitFor("Hit any key to return to system")) << terminal.screen();
   std::this_thread::sleep_for(std::chrono::milliseconds(800));
   terminal.type("x");
@@ -366,7 +429,7 @@ TEST(Terminal, VersionLeavesTheScreenAlone) {
   if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
   Sandbox sandbox;
   Terminal terminal(sandbox);
-  terminal.start(sandbox, "printf 'old text\\n'\n" TAVRIK_BINARY " --version\nprintf 'AFTER'\nsleep 60\n");
+  terminal.start(sandbox, "printf 'old text\\n'\n" TAVRIK_COMMAND " --version\nprintf 'AFTER'\nsleep 60\n");
   ASSERT_TRUE(terminal.waitFor("AFTER")) << terminal.screen();
   std::vector<std::string> screen = rows(terminal.screen());
   EXPECT_EQ(screen[0], "old text") << "not cleared";
