@@ -237,6 +237,87 @@ TEST(FaultLog, ALineLongerThanTheCapEndsTheRunWithOutOfStringSpace) {
   EXPECT_EQ(sandbox.read("RUN.ANS"), firstLines(reference.ansi, ReportHeadLines + 1));
 }
 
+// Memory: a run takes no more than a small base and three times its longest
+// line; with less it ends with "Out of string space", the reports closed with
+// whole lines. A sanitized build maps vast shadow memory and an emulator holds
+// the run among its own memory: there a data limit (ulimit -d) tells nothing.
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool Sanitized = true;
+#elif defined(__has_feature)
+constexpr bool Sanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool Sanitized = false;
+#endif
+
+bool dataLimitTellsNothing() { return Sanitized || tavrikCommand().size() > 1; }
+
+constexpr std::uint64_t BaseMemory = std::uint64_t{4} << 20;
+/// Just past a power of two, where a buffer that doubles has the most room it does not use.
+constexpr std::size_t LongFieldLength = (std::size_t{32} << 20) + 4096;
+
+/// A log of a transfer, a transfer with one long field and another transfer.
+struct LongFieldCase {
+  const char* name;
+  const char* before;  // the long field stands between these
+  const char* after;
+  const char* switches;
+};
+
+void PrintTo(const LongFieldCase& c, std::ostream* out) { *out << c.name; }
+
+std::string logWithLongField(const LongFieldCase& c) {
+  const std::string field(LongFieldLength, 'W');
+  return transfers(1, 1) + c.before + field + c.after + transfers(3, 1);
+}
+
+class LongField : public ::testing::TestWithParam<LongFieldCase> {};
+
+TEST_P(LongField, RunsWithinABaseAndThreeTimesItsLine) {
+  if (dataLimitTellsNothing()) GTEST_SKIP() << "a data limit tells nothing here";
+  const LongFieldCase& c = GetParam();
+  Sandbox sandbox;
+  Reference reference = referenceRun(sandbox, logWithLongField(c), c.switches);
+  ASSERT_EQ(echoCount(reference.console), 3u);
+  sandbox.write("run.cfg", configuration("ref.log", "run.txt", "run.ans") + c.switches);
+  RunOptions options;
+  options.dataSizeLimit = BaseMemory + 3 * LongFieldLength;
+  RunningTavrik run(sandbox, {"run.cfg"}, options);
+  RunResult result = run.finish();
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_TRUE(result.output == reference.console) << "the console differs";
+  EXPECT_TRUE(sandbox.read("RUN.TXT") == reference.plain) << "the plain report differs";
+  EXPECT_TRUE(sandbox.read("RUN.ANS") == reference.ansi) << "the ANSI report differs";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fault, LongField,
+    ::testing::Values(
+        LongFieldCase{"InNoField", "12:00:00 AB ",
+                      "\r\n12:00:00 AB   User: SHORT at 14400 baud\r\n"
+                      "12:00:01 AB Download [Zmodem] A.ZIP\r\n"
+                      "12:00:09 AB Downloads 350 kilobytes, 1650 cps\r\n",
+                      ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FaultMemory, TooLittleForALineEndsWithOutOfStringSpaceAndWholeLines) {
+  if (dataLimitTellsNothing()) GTEST_SKIP() << "a data limit tells nothing here";
+  Sandbox sandbox;
+  const std::string log = transfers(1, 2) + "12:00:00 AB " + std::string(LongFieldLength, 'W') +
+                          "\r\n" + transfers(3, 1);
+  Reference reference = referenceRun(sandbox, log, WithoutBestSections);
+  sandbox.write("run.cfg", configuration("ref.log", "run.txt", "run.ans") + WithoutBestSections);
+  RunOptions options;
+  options.dataSizeLimit = BaseMemory + LongFieldLength / 2;
+  RunningTavrik run(sandbox, {"run.cfg"}, options);
+  RunResult result = run.finish();
+  EXPECT_EQ(result.exitCode, 255);
+  const std::string echoed = firstLines(reference.console, BannerLines + 2 * EchoLines);
+  EXPECT_EQ(maskAddress(result.output), echoed + errorReport("Out of string space"));
+  EXPECT_EQ(sandbox.read("RUN.TXT"), firstLines(reference.plain, ReportHeadLines + 2));
+  EXPECT_EQ(sandbox.read("RUN.ANS"), firstLines(reference.ansi, ReportHeadLines + 2));
+}
+
 // Logs whose line never ends: the signal is acted on all the same.
 
 /// Waits until the run has the file at path open; Linux only: it looks at /proc.

@@ -49,6 +49,8 @@ struct RunOptions {
   std::optional<Credentials> as;
   /// The largest file the run may write (RLIMIT_FSIZE, as `ulimit -f` sets it), in bytes.
   std::optional<std::uint64_t> fileSizeLimit;
+  /// The most memory the run may take for its data (RLIMIT_DATA, as `ulimit -d` sets it), in bytes.
+  std::optional<std::uint64_t> dataSizeLimit;
   /// Files (made or emptied) that take standard output or standard error,
   /// which is then not collected.
   std::string standardOutputFile;

@@ -22,7 +22,7 @@ namespace tavrik::testing {
 
 RunningTavrik::RunningTavrik(const Sandbox& sandbox, const std::vector<std::string>& arguments,
                              std::optional<Credentials> as)
-    : RunningTavrik(sandbox, arguments, RunOptions{as, std::nullopt, "", ""}) {}
+    : RunningTavrik(sandbox, arguments, RunOptions{as, std::nullopt, std::nullopt, "", ""}) {}
 
 namespace {
 
@@ -70,6 +70,10 @@ RunningTavrik::RunningTavrik(const Sandbox& sandbox, const std::vector<std::stri
     if (options.fileSizeLimit) {
       struct rlimit limit {*options.fileSizeLimit, *options.fileSizeLimit};
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
+    }
+    if (options.dataSizeLimit) {
+      struct rlimit limit {*options.dataSizeLimit, *options.dataSizeLimit};
+      if (setrlimit(RLIMIT_DATA, &limit) != 0) _exit(127);
     }
     std::vector<char*> pointers;
     for (auto& a : argv) pointers.push_back(a.data());

@@ -51,12 +51,12 @@ HANDLE inheritable(const std::string& path, bool writing) {
 
 RunningTavrik::RunningTavrik(const Sandbox& sandbox, const std::vector<std::string>& arguments,
                              std::optional<Credentials> as)
-    : RunningTavrik(sandbox, arguments, RunOptions{as, std::nullopt, "", ""}) {}
+    : RunningTavrik(sandbox, arguments, RunOptions{as, std::nullopt, std::nullopt, "", ""}) {}
 
 RunningTavrik::RunningTavrik(const Sandbox& sandbox, const std::vector<std::string>& arguments,
                              const RunOptions& options) {
-  if (options.as || options.fileSizeLimit) {
-    throw std::runtime_error("another user and a file size limit are for POSIX runs only");
+  if (options.as || options.fileSizeLimit || options.dataSizeLimit) {
+    throw std::runtime_error("another user and size limits are for POSIX runs only");
   }
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   HANDLE reading = nullptr, writing = nullptr;
