@@ -1,5 +1,6 @@
 // The examples of the manual page and of the README are real runs: run them
-// again and compare the report they show.
+// again and compare the report they show. The error addresses that the manual
+// lists are the program's own.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -7,6 +8,7 @@
 #include <sstream>
 
 #include "base/cp437.h"
+#include "base/errors.h"
 #include "tests/e2e/harness.h"
 
 namespace tavrik::testing {
@@ -128,6 +130,36 @@ TEST(Manual, RendersWithoutWarningsAndItsExampleIsARealRun) {
   expectTheRunGivesTheReportShown(
       {blocks[0], blocks[1],
        linesBetween(lines, examples, "\u25A0 Tavrik v1.02a", "file transfer report")});
+}
+
+TEST(Manual, ListsEveryErrorAddressWithItsStep) {
+  struct Listed {
+    Step step;
+    const char* words;
+  };
+  const Listed steps[] = {
+      {{Subject::Configuration, Action::Find}, "looking for the configuration file"},
+      {{Subject::Configuration, Action::Open}, "opening the configuration file"},
+      {{Subject::Configuration, Action::Read}, "reading the configuration file"},
+      {{Subject::Configuration, Action::Close}, "closing the configuration file"},
+      {{Subject::Log, Action::Open}, "opening the log"},
+      {{Subject::Log, Action::Read}, "reading the log"},
+      {{Subject::Log, Action::Close}, "closing the log"},
+      {{Subject::PlainReport, Action::Open}, "creating the plain report"},
+      {{Subject::PlainReport, Action::Write}, "writing the plain report"},
+      {{Subject::PlainReport, Action::Close}, "closing the plain report"},
+      {{Subject::AnsiReport, Action::Open}, "creating the ANSI report"},
+      {{Subject::AnsiReport, Action::Write}, "writing the ANSI report"},
+      {{Subject::AnsiReport, Action::Close}, "closing the ANSI report"},
+      {{Subject::Console, Action::SetColor}, "setting a console colour"},
+      {{Subject::Console, Action::PlayTone}, "sounding the tone"},
+      {{Subject::Memory, Action::None}, "running out of memory"},
+  };
+  std::string page = sourceFile("docs/tavrik.1");
+  for (const Listed& listed : steps) {
+    std::string entry = ".TP\n.B " + errorAddress(listed.step) + "\n" + listed.words;
+    EXPECT_NE(page.find(entry), std::string::npos) << entry;
+  }
 }
 
 TEST(Readme, TheFirstRunIsARealRun) {
