@@ -1,4 +1,4 @@
-// Finding bytes in a run of text eight at a time: the control bytes that end
+// Finding bytes in a run of text sixteen or eight at a time: the control bytes that end
 // or change a line (CR, LF, NUL, Ctrl-Z), the line breaks of the console (CR,
 // LF) and the bytes that the log scanner's markers are found by.
 #pragma once
@@ -80,8 +80,14 @@ inline unsigned controlMask(const char* p) {
 /// least eight overlapping those before them.
 inline const char* skipToControl(const char* p, const char* end) {
 #if defined(__SSE2__)
-  for (; end - p >= 16; p += 16) {
-    if (const unsigned marks = controlMask(p)) return p + std::countr_zero(marks);
+  if (end - p >= 16) {
+    for (; end - p > 16; p += 16) {
+      if (const unsigned marks = controlMask(p)) return p + std::countr_zero(marks);
+    }
+    // The last sixteen end with the run; the bytes already seen are shifted out.
+    const char* const last = end - 16;
+    const unsigned marks = controlMask(last) >> (p - last);
+    return marks != 0 ? p + std::countr_zero(marks) : end;
   }
 #endif
   if (end - p < 4) {
@@ -133,26 +139,61 @@ void forEachAnchorInWords(std::string_view text, char a, char b, char c, Visit v
   const std::size_t seen = 8 * (at + 8 - size);
   visitWord(last >> seen, (last >> 8) >> seen, at);
 }
+
+#if defined(__SSE2__)
+/// forEachAnchor sixteen bytes at a time, for a text of at least sixteen.
+template <class Visit>
+void forEachAnchorInBlocks(std::string_view text, char a, char b, char c, Visit visit) {
+  const auto visitMarks = [&](unsigned marks, std::size_t at) {
+    for (; marks != 0; marks &= marks - 1) visit(at + static_cast<std::size_t>(std::countr_zero(marks)));
+  };
+  const char* const data = text.data();
+  const std::size_t size = text.size();
+  std::size_t at = 0;
+  // next holds the bytes one place further on than bytes.
+  for (; size - at > 16; at += 16) {
+    const __m128i bytes = load16(data + at);
+    const __m128i next = load16(data + at + 1);
+    visitMarks(equalMask(bytes, a) | (equalMask(bytes, b) & equalMask(next, c)), at);
+  }
+  // The last sixteen end with the text: no byte follows the last one, and
+  // the bytes already seen are shifted out.
+  const std::size_t lastAt = size - 16;
+  const __m128i bytes = load16(data + lastAt);
+  const unsigned marks = equalMask(bytes, a) | (equalMask(bytes, b) & (equalMask(bytes, c) >> 1));
+  visitMarks(marks >> (at - lastAt), at);
+}
+#endif
 }  // namespace detail
 
 /// Calls visit(offset), in order, for each byte of text that equals a and
 /// for each b that c directly follows: a lone b costs nothing.
 template <class Visit>
 void forEachAnchor(std::string_view text, char a, char b, char c, Visit visit) {
-  std::size_t at = 0;
 #if defined(__SSE2__)
-  // Sixteen bytes at a time while a byte follows them.
-  for (; text.size() - at > 16; at += 16) {
-    const __m128i bytes = detail::load16(text.data() + at);
-    const __m128i next = detail::load16(text.data() + at + 1);
-    unsigned marks =
-        detail::equalMask(bytes, a) | (detail::equalMask(bytes, b) & detail::equalMask(next, c));
-    for (; marks != 0; marks &= marks - 1) {
-      visit(at + static_cast<std::size_t>(std::countr_zero(marks)));
-    }
+  if (text.size() >= 16) {
+    detail::forEachAnchorInBlocks(text, a, b, c, visit);
+    return;
   }
 #endif
-  detail::forEachAnchorInWords(text.substr(at), a, b, c, [&](std::size_t i) { visit(at + i); });
+  detail::forEachAnchorInWords(text, a, b, c, visit);
+}
+
+/// True when the size bytes at a equal those at b; 4 to 16 bytes are
+/// compared as two words that may overlap, without a call.
+inline bool sameBytes(const char* a, const char* b, std::size_t size) {
+  if (size >= 8 && size <= 16) {
+    const std::size_t tail = size - 8;
+    return ((detail::loadWord(a) ^ detail::loadWord(b)) |
+            (detail::loadWord(a + tail) ^ detail::loadWord(b + tail))) == 0;
+  }
+  if (size >= 4 && size < 8) {
+    const std::size_t tail = size - 4;
+    using Half = std::uint32_t;
+    return ((detail::load<Half>(a) ^ detail::load<Half>(b)) |
+            (detail::load<Half>(a + tail) ^ detail::load<Half>(b + tail))) == 0;
+  }
+  return std::memcmp(a, b, size) == 0;
 }
 
 /// The first CR, LF, NUL or Ctrl-Z in [start, end), or end.

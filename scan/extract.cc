@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "base/line_scan.h"
+
 namespace tavrik {
 
 std::size_t findMarker(std::string_view text, std::string_view marker) {
@@ -16,7 +18,7 @@ std::size_t findMarker(std::string_view text, std::string_view marker) {
     p = static_cast<const char*>(std::memchr(p, marker[anchor], static_cast<std::size_t>(last - p) + 1));
     if (p == nullptr) break;
     const char* const start = p - anchor;
-    if (std::memcmp(start, marker.data(), marker.size()) == 0) return static_cast<std::size_t>(start - begin);
+    if (sameBytes(start, marker.data(), marker.size())) return static_cast<std::size_t>(start - begin);
   }
   return std::string_view::npos;
 }

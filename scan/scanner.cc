@@ -4,7 +4,6 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "base/line_scan.h"
 #include "scan/extract.h"
@@ -75,15 +74,13 @@ constexpr MarkersAfter markersAfter(std::size_t first, std::size_t last) {
 constexpr MarkersAfter ColonMarkers = markersAfter(0, FirstLoMarker);
 constexpr MarkersAfter LoMarkers = markersAfter(FirstLoMarker, MarkerCount);
 
-/// True when the marker stands in line with its anchor at position at; its
-/// last byte rules out most places before the whole marker is compared.
+/// True when the marker stands in line with its anchor at position at.
 bool standsAt(std::string_view line, std::size_t at, const MarkerText& marker) {
   const std::string_view text = marker.text;
   if (at < marker.anchor) return false;
   const std::size_t start = at - marker.anchor;
   if (!marker.inWholeLine && start < PrefixLength) return false;
-  return line.size() - start >= text.size() && line[start + text.size() - 1] == text.back() &&
-         std::memcmp(line.data() + start, text.data(), text.size()) == 0;
+  return line.size() - start >= text.size() && sameBytes(line.data() + start, text.data(), text.size());
 }
 
 /// Notes the candidate markers that stand in line with their anchor at position at.

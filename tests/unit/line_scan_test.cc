@@ -13,12 +13,12 @@ const char* naiveFind(const std::string& text, std::string_view wanted) {
   return text.data() + (at == std::string::npos ? text.size() : at);
 }
 
-/// Texts of every length up to 40 with one special byte at every place, on a
+/// Texts of every length up to 50 with one special byte at every place, on a
 /// background of blanks, bytes above 127 and controls that end nothing.
 std::vector<std::string> textsWith(const std::string& specials) {
   const std::string background = " A\xB3\t\x1b\xFF\x7Fz";
   std::vector<std::string> texts;
-  for (std::size_t length = 0; length <= 40; ++length) {
+  for (std::size_t length = 0; length <= 50; ++length) {
     std::string text;
     for (std::size_t i = 0; i < length; ++i) text += background[i % background.size()];
     texts.push_back(text);
@@ -71,6 +71,18 @@ TEST(LineScanTest, ForEachAnchorVisitsEveryColonAndEveryLoInOrder) {
       std::vector<std::size_t> visited;
       forEachAnchor(text, ':', 'l', 'o', [&](std::size_t at) { visited.push_back(at); });
       EXPECT_EQ(visited, expected) << text;
+    }
+  }
+}
+
+TEST(LineScanTest, SameBytesFindsADifferenceAtEveryPlace) {
+  for (std::size_t size = 0; size <= 20; ++size) {
+    const std::string text = std::string("kilobytes, 1650 cps!").substr(0, size);
+    EXPECT_TRUE(sameBytes(text.data(), std::string(text).data(), size)) << size;
+    for (std::size_t at = 0; at < size; ++at) {
+      std::string other = text;
+      other[at] ^= 0x20;
+      EXPECT_FALSE(sameBytes(text.data(), other.data(), size)) << size << " " << at;
     }
   }
 }
