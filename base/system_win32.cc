@@ -25,7 +25,7 @@ struct SavedConsole {
 } savedConsole;
 
 BOOL WINAPI handleControlEvent(DWORD event) {
-  noteSignal(event == CTRL_C_EVENT ? SIGINT : SIGTERM);
+  noteSignal(signalOfControlEvent(event));
   if (breakEvent != nullptr) SetEvent(breakEvent);
   // The process ends when the handler returns from these: give the flow time to close the files.
   if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT) {
@@ -112,13 +112,26 @@ bool keyWaiting(HANDLE input) {
   INPUT_RECORD record{};
   DWORD count = 0;
   while (PeekConsoleInputA(input, &record, 1, &count) && count == 1) {
-    if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown) return true;
+    const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
+    if (record.EventType == KEY_EVENT && isKeyPress(key.bKeyDown, key.wVirtualKeyCode)) return true;
     ReadConsoleInputA(input, &record, 1, &count);
   }
   return false;
 }
 
 }  // namespace
+
+int signalOfControlEvent(unsigned long event) {
+  return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT ? SIGINT : SIGTERM;
+}
+
+bool isKeyPress(bool down, unsigned short virtualKey) {
+  switch (virtualKey) {
+    case VK_SHIFT: case VK_CONTROL: case VK_MENU: case VK_LWIN: case VK_RWIN:
+    case VK_CAPITAL: case VK_NUMLOCK: case VK_SCROLL: return false;
+    default: return down;
+  }
+}
 
 Win32System::Win32System() {
   for (DWORD which : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {

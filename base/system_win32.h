@@ -7,6 +7,15 @@
 
 namespace tavrik {
 
+/// The signal whose ending a console control event takes: Ctrl-C and
+/// Ctrl-Break are the break key (SIGINT); closing the console and the end of
+/// the session end the run as SIGTERM does.
+int signalOfControlEvent(unsigned long event);
+
+/// True for a key going down that a keyboard buffer would take: Shift, Ctrl,
+/// Alt and the lock keys alone are none, so the Ctrl of Ctrl-C answers no prompt.
+bool isKeyPress(bool down, unsigned short virtualKey);
+
 /// Descriptors are indexes into a table of handles; 0 to 2 are the standard
 /// handles. Paths are host paths such as "C:/LOGS/HOST.LOG".
 class Win32System : public System {
@@ -18,8 +27,7 @@ class Win32System : public System {
   Win32System(const Win32System&) = delete;
   Win32System& operator=(const Win32System&) = delete;
 
-  /// Starts watching Ctrl-C (the break key, as SIGINT) and Ctrl-Break, the
-  /// closing of the console and the end of the session (as SIGTERM).
+  /// Starts watching the console control events (see signalOfControlEvent).
   static void installSignalHandlers();
   /// Gives a missing standard handle the null device, so that console text
   /// never lands in a file of the run.

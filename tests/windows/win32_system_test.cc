@@ -1,7 +1,9 @@
-// The Windows host on a real Windows file system: sharing, drives and identity.
+// The Windows host on a real Windows file system: sharing, drives and
+// identity; its console control events and keys.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -9,6 +11,7 @@
 
 #include "base/line_files.h"
 #include "base/names.h"
+#include "base/system_win32.h"
 #include "tests/unit/fake_system.h"
 #include "tests/temporary_directory.h"
 
@@ -164,6 +167,27 @@ TEST_F(Win32SystemTest, NewReportsAreCreatedInCapitals) {
   files.closeFile(1);
   auto entry = *std::filesystem::directory_iterator(dir_);
   EXPECT_EQ(entry.path().filename().string(), "REPORT.TXT");
+}
+
+TEST(ControlEvents, CtrlCAndCtrlBreakAreTheBreakKeyTheOthersEndTheRun) {
+  const std::pair<DWORD, int> cases[] = {
+      {CTRL_C_EVENT, SIGINT},       {CTRL_BREAK_EVENT, SIGINT},
+      {CTRL_CLOSE_EVENT, SIGTERM},  {CTRL_LOGOFF_EVENT, SIGTERM},
+      {CTRL_SHUTDOWN_EVENT, SIGTERM},
+  };
+  for (const auto& [event, signal] : cases) EXPECT_EQ(signalOfControlEvent(event), signal) << event;
+}
+
+TEST(ConsoleKeys, ShiftCtrlAltAndTheLockKeysAloneAreNoKey) {
+  for (WORD key : {WORD{'A'}, WORD{'1'}, WORD{VK_RETURN}, WORD{VK_ESCAPE}, WORD{VK_SPACE},
+                   WORD{VK_F1}, WORD{VK_LEFT}}) {
+    EXPECT_TRUE(isKeyPress(true, key)) << key;
+    EXPECT_FALSE(isKeyPress(false, key)) << key << " going up";
+  }
+  for (WORD key : {VK_SHIFT, VK_CONTROL, VK_MENU, VK_LWIN, VK_RWIN, VK_CAPITAL, VK_NUMLOCK,
+                   VK_SCROLL}) {
+    EXPECT_FALSE(isKeyPress(true, key)) << key;
+  }
 }
 
 }  // namespace
