@@ -3,17 +3,17 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <vector>
 
 #include "base/interrupts.h"
 #include "base/line_scan.h"
 #include "base/names.h"
+#include "base/output_buffer.h"
 #include "base/write_target.h"
 
 namespace tavrik {
 
 constexpr std::size_t ReadBlock = 128 * 1024;
-constexpr std::size_t WriteBlock = 64 * 1024;
+static_assert(LineFiles::LineRoom <= OutputBuffer::Room);
 /// A line that has to be gathered and grows past this is given back after use.
 constexpr std::size_t KeptLineCapacity = 1024 * 1024;
 constexpr char CarriageReturn = '\r';
@@ -35,12 +35,16 @@ class LineFile {
   std::string line;
   // Writing.
   bool emptyPending = false;
-  std::string pending;
-  /// Bytes that reached the file, and where its last whole line ends.
-  std::uint64_t written = 0;
-  std::uint64_t wholeLines = 0;
-  /// Where the lines still on their way to the file end, as file offsets.
-  std::vector<std::uint64_t> lineEnds;
+  std::unique_ptr<OutputBuffer> out;
+  std::uint64_t written = 0;           // bytes that reached the file
+  std::uint64_t lineEnd = 0;           // where the last whole line given ends
+  std::uint64_t writtenLineEnd = 0;    // where the last whole line in the file ends
+
+  /// Notes the end of a line whose CR LF has just been given.
+  void noteLineEnd() {
+    lineEnd = written + out->size();
+    if (out->empty()) writtenLineEnd = lineEnd;
+  }
 
   bool sameFile(const std::string& name, const FileInfo* info) const {
     if (name == fullName) return true;
@@ -149,7 +153,7 @@ void LineFiles::adopt(int channel, int fd, std::string path, const FileInfo& inf
   file->identity = info;
   if (writing) {
     file->emptyPending = true;
-    file->pending.reserve(WriteBlock);
+    file->out = std::make_unique<OutputBuffer>();
   } else {
     file->block = std::make_unique<char[]>(ReadBlock);
   }
@@ -345,43 +349,64 @@ LineFile& LineFiles::fileToWrite(int channel) {
 }
 
 void LineFiles::writeText(int channel, std::string_view text) {
-  bufferText(channel, fileToWrite(channel), text);
+  LineFile& file = fileToWrite(channel);
+  file.out->append(text,
+                   [&](std::string_view block) { writeOut(channel, file, block, Action::Write); });
 }
 
 void LineFiles::writeLine(int channel, std::string_view text) {
   // The line end belongs to the same step: a signal never leaves a line without it.
-  LineFile& file = fileToWrite(channel);
-  bufferText(channel, file, text);
-  bufferText(channel, file, "\r\n");
-  file.lineEnds.push_back(file.written + file.pending.size());
+  beginLine(channel);
+  putInLine(text);
+  endLine();
 }
 
-void LineFiles::bufferText(int channel, LineFile& file, std::string_view text) {
-  if (file.pending.size() + text.size() > WriteBlock) {
-    flush(channel, file, Action::Write);
-    if (text.size() >= WriteBlock) {
-      writeOut(channel, file, text, Action::Write);
-      return;
-    }
+void LineFiles::beginLine(int channel) {
+  lineFile_ = &fileToWrite(channel);
+  lineChannel_ = channel;
+}
+
+char* LineFiles::lineRoom() { return lineFile_->out->end(); }
+
+void LineFiles::commitToLine(std::size_t count) {
+  lineFile_->out->commit(count);
+  lineFile_->out->sendFullBlock(
+      [&](std::string_view block) { writeOut(lineChannel_, *lineFile_, block, Action::Write); });
+}
+
+void LineFiles::putInLine(std::string_view bytes) {
+  lineFile_->out->append(bytes, [&](std::string_view block) {
+    writeOut(lineChannel_, *lineFile_, block, Action::Write);
+  });
+}
+
+void LineFiles::endLine() {
+  char* room = lineRoom();
+  room[0] = CarriageReturn;
+  room[1] = LineFeed;
+  commitToLine(2);
+  lineFile_->noteLineEnd();
+}
+
+void LineFiles::cutOldBytes(int channel, LineFile& file, Action action) {
+  file.emptyPending = false;
+  // Only a regular file is cut: a device such as /dev/null takes a report too.
+  // Cutting a file that is already empty costs a write-back of it at the close.
+  FileInfo now;
+  if (!file.identity.regular || (system_.statDescriptor(file.fd, &now) == 0 && now.size == 0)) {
+    return;
   }
-  file.pending.append(text);
+  if (int result = system_.truncate(file.fd, 0); result < 0) abandon(channel, -result, action);
 }
 
 void LineFiles::flush(int channel, LineFile& file, Action action) {
-  if (file.emptyPending) {
-    file.emptyPending = false;
-    // Only a regular file is cut: a device such as /dev/null takes a report too.
-    if (file.identity.regular) {
-      if (int result = system_.truncate(file.fd, 0); result < 0) abandon(channel, -result, action);
-    }
-  }
-  writeOut(channel, file, file.pending, action);
-  file.pending.clear();
-  if (!file.lineEnds.empty()) file.wholeLines = file.lineEnds.back();
-  file.lineEnds.clear();
+  writeOut(channel, file, file.out->view(), action);
+  file.out->clear();
+  file.writtenLineEnd = file.lineEnd;
 }
 
 void LineFiles::writeOut(int channel, LineFile& file, std::string_view bytes, Action action) {
+  if (file.emptyPending) cutOldBytes(channel, file, action);
   while (!bytes.empty()) {
     long n = system_.write(file.fd, bytes.data(), bytes.size());
     if (n == -EINTR) continue;  // a signal takes effect after the write, never halfway
@@ -389,15 +414,14 @@ void LineFiles::writeOut(int channel, LineFile& file, std::string_view bytes, Ac
     bytes.remove_prefix(static_cast<std::size_t>(n));
     file.written += static_cast<std::uint64_t>(n);
   }
+  if (file.lineEnd <= file.written) file.writtenLineEnd = file.lineEnd;
 }
 
 void LineFiles::abandon(int channel, int error, Action action) {
   std::unique_ptr<LineFile> file = std::move(files_[static_cast<std::size_t>(channel)]);
   // A write that the disk or the file-size limit took in part leaves no piece of a line.
-  auto end = std::upper_bound(file->lineEnds.begin(), file->lineEnds.end(), file->written);
-  std::uint64_t whole = end == file->lineEnds.begin() ? file->wholeLines : *(end - 1);
-  if (file->identity.regular && !file->emptyPending && whole < file->written) {
-    system_.truncate(file->fd, whole);
+  if (file->identity.regular && file->written > file->writtenLineEnd) {
+    system_.truncate(file->fd, file->writtenLineEnd);
   }
   system_.close(file->fd);
   fail(codeForTransfer(error), {file->subject, action}, file->fullName);

@@ -42,6 +42,20 @@ class LineFiles {
   void writeText(int channel, std::string_view text);
   /// Writes the text and CR LF.
   void writeLine(int channel, std::string_view text);
+
+  // A line written in place or in pieces. It is one step: a signal takes effect
+  // at beginLine, never inside the line.
+  /// Bytes that lineRoom always has.
+  static constexpr std::size_t LineRoom = 2048;
+  /// Starts a line of the file under channel.
+  void beginLine(int channel);
+  /// Where up to LineRoom bytes of the line can be put; commit them after.
+  char* lineRoom();
+  void commitToLine(std::size_t count);
+  void putInLine(std::string_view bytes);
+  /// Ends the line begun with CR LF.
+  void endLine();
+
   /// Flushes and closes; nothing happens when no file is open under the channel.
   void closeFile(int channel);
   void closeAllFiles();
@@ -71,16 +85,20 @@ class LineFiles {
   /// Adds bytes to the line being gathered; code 14 past MaxLineLength.
   void addToLine(LineFile& file, const char* bytes, std::size_t count);
   LineFile& fileToWrite(int channel);
-  /// Adds text to what waits to be written, flushing first when it does not fit.
-  void bufferText(int channel, LineFile& file, std::string_view text);
+  /// Cuts off the old bytes at the first write, unless the file is already empty.
+  void cutOldBytes(int channel, LineFile& file, Action action);
   /// Writes what waits; a failure names action (a write, or the close).
   void flush(int channel, LineFile& file, Action action);
   void writeOut(int channel, LineFile& file, std::string_view bytes, Action action);
-  /// Closes a file whose write failed and stops with the matching code.
+  /// Closes a file whose write failed, with its whole lines only, and stops
+  /// with the matching code.
   [[noreturn]] void abandon(int channel, int error, Action action);
 
   System& system_;
   std::array<std::unique_ptr<LineFile>, 256> files_;
+  // The line begun last.
+  LineFile* lineFile_ = nullptr;
+  int lineChannel_ = 0;
 };
 
 }  // namespace tavrik

@@ -23,6 +23,7 @@ inline constexpr int QuotaExceeded = -1;
 struct FileInfo {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
+  std::uint64_t size = 0;
   bool regular = false;
   bool directory = false;
   bool characterDevice = false;

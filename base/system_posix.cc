@@ -75,6 +75,7 @@ int openWaking(const std::string& path, int flags) {
 void fillInfo(const struct stat& st, FileInfo* info) {
   info->device = static_cast<std::uint64_t>(st.st_dev);
   info->inode = static_cast<std::uint64_t>(st.st_ino);
+  info->size = static_cast<std::uint64_t>(st.st_size);
   info->regular = S_ISREG(st.st_mode);
   info->directory = S_ISDIR(st.st_mode);
   info->characterDevice = S_ISCHR(st.st_mode);

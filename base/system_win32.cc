@@ -98,6 +98,7 @@ int describe(HANDLE handle, FileInfo* info) {
   if (!GetFileInformationByHandle(handle, &data)) return lastError();
   info->device = data.dwVolumeSerialNumber;
   info->inode = combine(data.nFileIndexHigh, data.nFileIndexLow);
+  info->size = combine(data.nFileSizeHigh, data.nFileSizeLow);
   info->directory = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   info->regular = !info->directory && (data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) == 0;
   info->hidden = (data.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0;

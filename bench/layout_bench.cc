@@ -10,24 +10,18 @@ namespace {
 
 const TransferRecord Record{"JOHN DOE", "Zmodem", "14400", "350", "1650", "Down", " 115"};
 
-void BM_PlainRow(benchmark::State& state) {
-  Text row;
+void putRows(benchmark::State& state, Frame frame) {
+  char room[1024];
   for (auto _ : state) {
-    row.clear();
-    appendPlainRow(row, Record);
-    benchmark::DoNotOptimize(row.data());
+    benchmark::DoNotOptimize(putRow(room, sizeof room, frame, Record));
+    benchmark::DoNotOptimize(room);
   }
 }
+
+void BM_PlainRow(benchmark::State& state) { putRows(state, Frame::Plain); }
 BENCHMARK(BM_PlainRow);
 
-void BM_AnsiRow(benchmark::State& state) {
-  Text row;
-  for (auto _ : state) {
-    row.clear();
-    appendAnsiRow(row, Record);
-    benchmark::DoNotOptimize(row.data());
-  }
-}
+void BM_AnsiRow(benchmark::State& state) { putRows(state, Frame::Ansi); }
 BENCHMARK(BM_AnsiRow);
 
 /// Redirected standard output that takes every byte and keeps none.

@@ -19,8 +19,6 @@ void AnsiStyle::rule(Text& out, std::string_view rule) {
 
 void AnsiStyle::heading(Text& out) { out += ansiLine(headingCells()); }
 
-void AnsiStyle::row(Text& out, const TransferRecord& record) { appendAnsiRow(out, record); }
-
 void AnsiStyle::sectionHeading(Text& out, BestSectionKind kind) {
   out += AnsiBrightYellow;
   out += centred(bestSectionHeading(kind));

@@ -8,11 +8,11 @@ namespace tavrik {
 
 /// The lines of the ANSI report: the plain lines with their colour sequences.
 struct AnsiStyle {
+  static constexpr Frame frame = Frame::Ansi;
   /// The screen clear, then the title with its mark and text coloured apart.
   static void title(Text& out);
   static void rule(Text& out, std::string_view rule);
   static void heading(Text& out);
-  static void row(Text& out, const TransferRecord& record);
   static void sectionHeading(Text& out, BestSectionKind kind);
   /// The only attribute reset of the report, then the centred footer.
   static void footer(Text& out);

@@ -79,8 +79,6 @@ struct Separators {
   std::size_t size = 0;  // of all of them together
 };
 
-enum class Frame { Plain, Ansi };
-
 /// The frame's bytes before the cell of column i (or after the last cell,
 /// for i == ColumnCount); with recordCells each field stands between its
 /// column's lead and tail.
@@ -111,20 +109,37 @@ char* put(char* out, const Separator& separator) {
   return out + separator.size;
 }
 
-/// Appends the fields between their separators. The room is made once, all
-/// blanks, so that the pads need no writing; the room of the last separator
-/// is cut off at the end.
-void appendLine(Text& out, const Separators& separators, const Fields& fields) {
+std::size_t lineSize(const Separators& separators, const Fields& fields) {
   std::size_t size = separators.size;
   for (const PaddedField& field : fields) size += field.before + field.text.size() + field.after;
-  const std::size_t start = out.size();
-  out.resize(start + size + SeparatorRoom, ' ');
-  char* p = put(out.data() + start, separators.items[0]);
+  return size;
+}
+
+constexpr std::array<char, SeparatorRoom> SeparatorBlanks = [] {
+  std::array<char, SeparatorRoom> blanks{};
+  blanks.fill(' ');
+  return blanks;
+}();
+
+/// Puts the fields between their separators, in a room of lineSize +
+/// SeparatorRoom bytes. Each separator is copied with the blanks of its room,
+/// so that pads before a field need no writing of their own; the blanks
+/// after a field are copied from a run of blanks.
+void putLine(char* out, const Separators& separators, const Fields& fields) {
+  char* p = put(out, separators.items[0]);
   for (std::size_t i = 0; i < ColumnCount; ++i) {
     const PaddedField& field = fields[i];
-    p = put(p + field.before, field.text) + field.after;
-    p = put(p, separators.items[i + 1]);
+    p = put(p + field.before, field.text);
+    std::memcpy(p, SeparatorBlanks.data(), SeparatorRoom);  // every pad is shorter
+    p = put(p + field.after, separators.items[i + 1]);
   }
+}
+
+void appendLine(Text& out, const Separators& separators, const Fields& fields) {
+  const std::size_t size = lineSize(separators, fields);
+  const std::size_t start = out.size();
+  out.resize(start + size + SeparatorRoom, ' ');
+  putLine(out.data() + start, separators, fields);
   out.resize(start + size);
 }
 
@@ -171,12 +186,30 @@ Text ansiLine(const Cells& cells) {
   return line;
 }
 
-void appendPlainRow(Text& out, const TransferRecord& record) {
-  appendLine(out, PlainRowSeparators, recordFields(record));
+std::size_t putRow(char* out, std::size_t room, Frame frame, const TransferRecord& record) {
+  const Separators& separators = frame == Frame::Plain ? PlainRowSeparators : AnsiRowSeparators;
+  const Fields fields = recordFields(record);
+  const std::size_t size = lineSize(separators, fields);
+  if (size + SeparatorRoom > room) return 0;
+  putLine(out, separators, fields);
+  return size;
 }
 
-void appendAnsiRow(Text& out, const TransferRecord& record) {
-  appendLine(out, AnsiRowSeparators, recordFields(record));
+void forEachRowPiece(Frame frame, const TransferRecord& record,
+                     const std::function<void(std::string_view)>& add) {
+  const Separators& separators = frame == Frame::Plain ? PlainRowSeparators : AnsiRowSeparators;
+  const std::string_view blanks(SeparatorBlanks.data(), SeparatorRoom);
+  auto separator = [&](std::size_t i) {
+    add(std::string_view(separators.items[i].bytes.data(), separators.items[i].size));
+  };
+  const Fields fields = recordFields(record);
+  separator(0);
+  for (std::size_t i = 0; i < ColumnCount; ++i) {
+    add(blanks.substr(0, fields[i].before));
+    add(fields[i].text);
+    add(blanks.substr(0, fields[i].after));
+    separator(i + 1);
+  }
 }
 
 std::int64_t centringBlanks(std::int64_t length) {

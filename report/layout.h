@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "base/text.h"
@@ -85,10 +86,17 @@ Cells formatCells(const TransferRecord& record);
 Text plainLine(const Cells& cells);
 /// Each cell after a blue vertical line and its column's colour; a blue line at the end.
 Text ansiLine(const Cells& cells);
-/// Appends plainLine of the record's cells to out, reusing its storage.
-void appendPlainRow(Text& out, const TransferRecord& record);
-/// Appends ansiLine of the record's cells to out, reusing its storage.
-void appendAnsiRow(Text& out, const TransferRecord& record);
+
+/// How a table line is framed: plainLine, or ansiLine with its colours.
+enum class Frame { Plain, Ansi };
+/// Puts the row of the record's cells at out, when it fits in room bytes;
+/// bytes of the room beyond the row may change. Gives the row's length, or 0
+/// (nothing put) when it does not fit.
+std::size_t putRow(char* out, std::size_t room, Frame frame, const TransferRecord& record);
+/// Hands the row of the record's cells to add piece by piece, for a row too
+/// long to be put in one room: its fields are never copied.
+void forEachRowPiece(Frame frame, const TransferRecord& record,
+                     const std::function<void(std::string_view)>& add);
 
 /// Blanks before a text of length characters to centre it on an 80-column
 /// line: half of 80 minus length, ties to even, never below 0.

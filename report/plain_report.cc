@@ -8,8 +8,6 @@ void PlainStyle::rule(Text& out, std::string_view rule) { out += rule; }
 
 void PlainStyle::heading(Text& out) { out += plainLine(headingCells()); }
 
-void PlainStyle::row(Text& out, const TransferRecord& record) { appendPlainRow(out, record); }
-
 void PlainStyle::sectionHeading(Text& out, BestSectionKind kind) {
   out += centred(bestSectionHeading(kind));
 }

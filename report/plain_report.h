@@ -8,10 +8,10 @@ namespace tavrik {
 
 /// The lines of the plain report.
 struct PlainStyle {
+  static constexpr Frame frame = Frame::Plain;
   static void title(Text& out);
   static void rule(Text& out, std::string_view rule);
   static void heading(Text& out);
-  static void row(Text& out, const TransferRecord& record);
   static void sectionHeading(Text& out, BestSectionKind kind);
   static void footer(Text& out);
 };

@@ -12,8 +12,8 @@
 
 namespace tavrik {
 
-/// A Style appends one whole line (without its line end) to a text:
-/// title, rule, heading, row, sectionHeading and footer.
+/// A Style appends one whole line (without its line end) to a text: title,
+/// rule, heading, sectionHeading and footer; its frame says how rows look.
 template <class Style>
 class TableReport {
  public:
@@ -31,8 +31,16 @@ class TableReport {
     writeLine([](Text& out) { Style::heading(out); });
     writeRule(MiddleRule);
   }
+  /// The row goes straight into the file's buffer, or piece by piece when it is too long.
   void writeRow(const TransferRecord& record) {
-    writeLine([&record](Text& out) { Style::row(out, record); });
+    files_.beginLine(channel_);
+    if (std::size_t size = putRow(files_.lineRoom(), LineFiles::LineRoom, Style::frame, record)) {
+      files_.commitToLine(size);
+    } else {
+      forEachRowPiece(Style::frame, record,
+                      [this](std::string_view piece) { files_.putInLine(piece); });
+    }
+    files_.endLine();
   }
   /// The bottom rule that closes the main table.
   void writeTableEnd() { writeRule(BottomRule); }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace tavrik {
 namespace {
@@ -150,14 +151,29 @@ TEST(LayoutTest, FiveCharacterEfficiencyWidensTheLastCell) {
   EXPECT_EQ(withoutEscapes(ansi), plain);
 }
 
-TEST(LayoutTest, AppendedRowsMatchTheLinesAndKeepWhatWasThere) {
-  TransferRecord record = johnDoe();
-  Text out = "x";
-  appendPlainRow(out, record);
-  EXPECT_EQ(out, "x" + plainLine(formatCells(record)));
-  out = "y";
-  appendAnsiRow(out, record);
-  EXPECT_EQ(out, "y" + ansiLine(formatCells(record)));
+// A row put in place lands in a room that holds scrap, not blanks; a row too
+// long for its room comes in pieces.
+TEST(LayoutTest, RowsInPlaceAndInPiecesMatchTheLines) {
+  std::vector<TransferRecord> records(5, johnDoe());
+  records[1] = TransferRecord{"", "", "", "", "", "", ""};
+  records[2].userName = std::string(22, 'U');
+  records[2].cps = "1";
+  records[3].userName = std::string(300, 'L');
+  records[3].kilobytes = "123456789";
+  records[4].efficiencyText = " 1000";
+  for (const TransferRecord& record : records) {
+    for (Frame frame : {Frame::Plain, Frame::Ansi}) {
+      const Cells cells = formatCells(record);
+      const Text line = frame == Frame::Plain ? plainLine(cells) : ansiLine(cells);
+      std::string room(1024, 'z');
+      std::size_t size = putRow(room.data(), room.size(), frame, record);
+      EXPECT_EQ(room.substr(0, size), line) << record.userName;
+      EXPECT_EQ(putRow(room.data(), line.size(), frame, record), 0u) << "no room to spare";
+      Text pieces;
+      forEachRowPiece(frame, record, [&](std::string_view piece) { pieces += piece; });
+      EXPECT_EQ(pieces, line) << record.userName;
+    }
+  }
 }
 
 }  // namespace

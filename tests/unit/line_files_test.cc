@@ -250,21 +250,34 @@ TEST_F(LineFilesTest, PermissionRefusedOnTheRealDisk) {
 #endif
 }
 
-TEST_F(LineFilesTest, FullDiskClosesTheFileAndKeepsWhatWasWritten) {
-  LineFiles files(system_);
-  files.openForWriting("A.TXT", 1, Subject::PlainReport);
-  files.openForWriting("B.TXT", 2, Subject::PlainReport);
-  files.writeLine(1, "kept");
-  files.closeFile(1);
-  files.writeLine(2, "whole");
-  files.writeLine(2, std::string(100000, 'b'));  // more than a block: written at once
-  system_.writeFault = [](int, std::size_t) { return -ENOSPC; };
-  files.writeLine(2, "more");
-  EXPECT_EQ(failureOf([&] { files.closeFile(2); }), ErrorCode::DiskFull);
-  EXPECT_EQ(files.nextFreeChannel(Subject::Log), 1) << "the failing file is closed";
-  EXPECT_EQ(get("A.TXT"), "kept\r\n");
-  EXPECT_EQ(get("B.TXT"), "whole\r\n")
-      << "the whole lines that reached the disk stay; the line without its end is cut off";
+// Lines go out in whole blocks that cut through lines; a full disk leaves
+// the whole lines that reached it, never a cut one.
+TEST_F(LineFilesTest, FullDiskClosesTheFileAndKeepsTheWholeLinesWritten) {
+  const std::string block(64 * 1024 - 2, 'x');  // with its CR LF, exactly one block
+  const struct {
+    std::vector<std::string> lines;  // before the fault
+    std::string kept;
+  } cases[] = {
+      {{"first", std::string(100000, 'b')}, "first\r\n"},
+      {{std::string(70000, 'a'), "second"}, ""},
+      {{block, "next"}, block + "\r\n"},
+      {{"one", block}, "one\r\n"},
+  };
+  for (const auto& c : cases) {
+    LineFiles files(system_);
+    files.openForWriting("A.TXT", 1, Subject::PlainReport);
+    files.openForWriting("B.TXT", 2, Subject::PlainReport);
+    files.writeLine(1, "kept");
+    files.closeFile(1);
+    for (const std::string& line : c.lines) files.writeLine(2, line);
+    system_.writeFault = [](int, std::size_t) { return -ENOSPC; };
+    files.writeLine(2, "more");
+    EXPECT_EQ(failureOf([&] { files.closeFile(2); }), ErrorCode::DiskFull);
+    system_.writeFault = nullptr;
+    EXPECT_EQ(files.nextFreeChannel(Subject::Log), 1) << "the failing file is closed";
+    EXPECT_EQ(get("A.TXT"), "kept\r\n");
+    EXPECT_EQ(get("B.TXT"), c.kept) << c.lines.front().size();
+  }
 }
 
 TEST_F(LineFilesTest, WriteFailuresMapToCodes) {

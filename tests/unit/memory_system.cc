@@ -157,14 +157,14 @@ int MemorySystem::statDescriptor(int fd, FileInfo* info) {
   OpenFile* file = openFile(fd);
   if (file == nullptr) return -EBADF;
   const Node& node = nodes_.at(file->path);
-  *info = FileInfo{Device, node.inode, !node.directory, node.directory};
+  *info = FileInfo{Device, node.inode, node.bytes.size(), !node.directory, node.directory};
   return 0;
 }
 
 int MemorySystem::statPath(const std::string& path, FileInfo* info) {
   Node* node = nullptr;
   if (int result = lookUp(absolute(path), &node); result != 0) return result;
-  *info = FileInfo{Device, node->inode, !node->directory, node->directory};
+  *info = FileInfo{Device, node->inode, node->bytes.size(), !node->directory, node->directory};
   return 0;
 }
 

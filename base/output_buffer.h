@@ -1,0 +1,73 @@
+// OutputBuffer: bytes on their way to a descriptor, gathered in one
+// page-aligned buffer and sent in whole blocks, so that the offsets of a file
+// stay page-aligned. A piece of a block or more goes out straight from where
+// it lies, so that a huge field is never copied.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string_view>
+
+namespace tavrik {
+
+class OutputBuffer {
+ public:
+  /// The size of every write but the last.
+  static constexpr std::size_t Block = 64 * 1024;
+  /// Bytes that may be put in place at the end of the buffer, whatever its fill.
+  static constexpr std::size_t Room = 4 * 1024;
+
+  OutputBuffer() : data_(static_cast<char*>(::operator new(Capacity, PageAlignment))) {}
+
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  std::string_view view() const { return {data_.get(), size_}; }
+  void clear() { size_ = 0; }
+
+  /// Where up to Room bytes can be put; commit them after.
+  char* end() { return data_.get() + size_; }
+  void commit(std::size_t count) { size_ += count; }
+
+  /// Adds bytes; send(view) writes whole blocks out as they fill, and a long
+  /// piece straight from its place.
+  template <class Send>
+  void append(std::string_view bytes, Send&& send) {
+    sendFullBlock(send);
+    while (!bytes.empty()) {
+      if (size_ == 0 && bytes.size() >= Block) {
+        std::size_t whole = bytes.size() - bytes.size() % Block;
+        send(bytes.substr(0, whole));
+        bytes.remove_prefix(whole);
+        continue;
+      }
+      std::size_t count = std::min(bytes.size(), Block - size_);
+      std::memcpy(end(), bytes.data(), count);
+      size_ += count;
+      bytes.remove_prefix(count);
+      sendFullBlock(send);
+    }
+  }
+
+  /// Sends the first block once it is full; what lies beyond it moves to the front.
+  template <class Send>
+  void sendFullBlock(Send&& send) {
+    if (size_ < Block) return;
+    send(std::string_view(data_.get(), Block));
+    size_ -= Block;
+    std::memmove(data_.get(), data_.get() + Block, size_);
+  }
+
+ private:
+  static constexpr std::align_val_t PageAlignment{4096};
+  static constexpr std::size_t Capacity = Block + Room;
+  struct FreeAligned {
+    void operator()(char* p) const { ::operator delete(p, PageAlignment); }
+  };
+  std::unique_ptr<char[], FreeAligned> data_;
+  std::size_t size_ = 0;
+};
+
+}  // namespace tavrik
