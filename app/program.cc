@@ -53,7 +53,10 @@ RunOutcome showVersion(System& system) {
 class Program {
  public:
   explicit Program(System& system)
-      : system_(system), console_(system), files_(system), plain_(files_), ansi_(files_) {}
+      : system_(system), console_(system), files_(system), plain_(files_), ansi_(files_) {
+    // A slowly fed log still shows each transfer as it is counted.
+    files_.setBeforeWaiting([this] { console_.writeOut(); });
+  }
 
   RunOutcome run(std::string_view commandLine);
 

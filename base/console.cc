@@ -9,6 +9,7 @@
 #include "base/cp437.h"
 #include "base/interrupts.h"
 #include "base/line_scan.h"
+#include "base/output_buffer.h"
 
 namespace tavrik {
 namespace {
@@ -18,7 +19,6 @@ constexpr int StandardOutput = 1;
 constexpr int StandardInput = 0;
 constexpr int StandardError = 2;
 constexpr int DefaultRows = 25;
-constexpr std::size_t FlushThreshold = 32 * 1024;
 constexpr double ClockTicksPerSecond = 18.2;
 /// Saves the cursor, gives the whole screen back to scrolling (which homes the
 /// cursor), puts the cursor back and resets the colours.
@@ -42,55 +42,11 @@ std::string selectGraphics(int foreground, int background) {
   return sgr;
 }
 
-bool isRegularFile(System& system, int fd) {
-  FileInfo info;
-  return system.statDescriptor(fd, &info) == 0 && info.regular;
-}
-
-/// Bytes waiting for standard output, in a buffer that only grows.
-class PendingBytes {
- public:
-  explicit PendingBytes(std::size_t capacity)
-      : data_(std::make_unique<char[]>(capacity)), capacity_(capacity) {}
-
-  std::size_t size() const { return size_; }
-  std::string_view view() const { return {data_.get(), size_}; }
-  void clear() { size_ = 0; }
-
-  void operator+=(std::string_view bytes) {
-    if (bytes.empty()) return;  // an empty view may have no bytes to point at
-    makeRoom(bytes.size());
-    std::memcpy(data_.get() + size_, bytes.data(), bytes.size());
-    size_ += bytes.size();
-  }
-  void operator+=(char byte) {
-    makeRoom(1);
-    data_[size_++] = byte;
-  }
-
- private:
-  void makeRoom(std::size_t count) {
-    if (capacity_ - size_ < count) grow(size_ + count);
-  }
-
-  void grow(std::size_t needed) {
-    capacity_ = std::max(needed, 2 * capacity_);
-    auto larger = std::make_unique<char[]>(capacity_);
-    std::memcpy(larger.get(), data_.get(), size_);
-    data_ = std::move(larger);
-  }
-
-  std::unique_ptr<char[]> data_;
-  std::size_t size_ = 0;
-  std::size_t capacity_;
-};
-
 }  // namespace
 
 struct Console::Impl final : TerminalKeeper {
   System& system;
   bool onTerminal;            // console text goes to the terminal on standard output
-  bool flushEachLine;         // someone may watch the output as it comes: not a regular file
   int screen = -1;            // the terminal that clearing, the mode and the tone act on
   bool screenLooked = false;  // the controlling terminal has been looked for
   bool ownsScreen = false;
@@ -101,12 +57,10 @@ struct Console::Impl final : TerminalKeeper {
   int foreground = 7;
   int background = 0;
   long long column = 1;
-  PendingBytes out{FlushThreshold * 2};
+  OutputBuffer out;
 
   explicit Impl(System& s)
-      : system(s),
-        onTerminal(s.isTerminal(StandardOutput)),
-        flushEachLine(onTerminal || !isRegularFile(s, StandardOutput)) {
+      : system(s), onTerminal(s.isTerminal(StandardOutput)) {
     if (onTerminal) screen = StandardOutput;
     screenLooked = onTerminal;
     keepTerminalWith(this);
@@ -132,7 +86,7 @@ struct Console::Impl final : TerminalKeeper {
     int fd = screenDescriptor();
     if (fd < 0) return;
     if (fd == StandardOutput) {
-      out += bytes;
+      add(bytes);
       flush();
     } else {
       writeAll(fd, bytes);
@@ -143,8 +97,19 @@ struct Console::Impl final : TerminalKeeper {
     while (!bytes.empty()) {
       long n = system.write(fd, bytes.data(), bytes.size());
       if (n == -EINTR) continue;
+      if (n <= 0) return;
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+  }
+
+  /// Bytes to standard output. The console never stops the run: output that
+  /// cannot be delivered is given up.
+  void send(std::string_view bytes) {
+    while (!bytes.empty() && !outputBroken) {
+      long n = system.write(StandardOutput, bytes.data(), bytes.size());
+      if (n == -EINTR) continue;
       if (n <= 0) {
-        if (fd == StandardOutput) outputBroken = true;  // the console never stops the run
+        outputBroken = true;  // the reader went away
         return;
       }
       bytes.remove_prefix(static_cast<std::size_t>(n));
@@ -152,14 +117,17 @@ struct Console::Impl final : TerminalKeeper {
   }
 
   void flush() {
-    if (!outputBroken) writeAll(StandardOutput, out.view());
+    send(out.view());
     out.clear();
   }
 
+  void add(std::string_view bytes) {
+    out.append(bytes, [this](std::string_view block) { send(block); });
+  }
+
   void lineEnd() {
-    out += "\r\n";
+    add("\r\n");
     column = 1;
-    if (flushEachLine || out.size() >= FlushThreshold) flush();
   }
 
   void put(std::string_view text) {
@@ -168,7 +136,37 @@ struct Console::Impl final : TerminalKeeper {
     } else {
       putPlain(text);
     }
-    if (out.size() >= FlushThreshold) flush();
+  }
+
+  /// True when the pieces, one after another, stay inside the line and hold
+  /// no byte that moves the cursor otherwise: then the rule for a text that
+  /// does not fit never applies between them.
+  bool fitOnTheLine(std::initializer_list<std::string_view> pieces) const {
+    std::size_t total = 0;
+    for (std::string_view piece : pieces) {
+      total += piece.size();
+      if (column + static_cast<long long>(total) > LineWidth || hasControl(piece)) return false;
+    }
+    return true;
+  }
+
+  /// The pieces of a line that fits, as fitOnTheLine says.
+  void putFitting(std::initializer_list<std::string_view> pieces) {
+    for (std::string_view piece : pieces) {
+      if (onTerminal) {
+        putGlyphs(piece);
+      } else {
+        add(piece);
+        column += static_cast<long long>(piece.size());
+      }
+    }
+  }
+
+  bool hasControl(std::string_view piece) const {
+    const char* end = piece.data() + piece.size();
+    if (!onTerminal) return findLineBreak(piece.data(), end) != end;
+    return std::any_of(piece.begin(), piece.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 32; });
   }
 
   void putGlyphs(std::string_view text);
@@ -178,7 +176,7 @@ struct Console::Impl final : TerminalKeeper {
     const char* end = text.data() + text.size();
     for (const char* p = text.data();; ++p) {
       const char* stop = findLineBreak(p, end);
-      out += std::string_view(p, static_cast<std::size_t>(stop - p));
+      add(std::string_view(p, static_cast<std::size_t>(stop - p)));
       column += stop - p;
       if (stop == end) return;
       lineEnd();
@@ -188,7 +186,7 @@ struct Console::Impl final : TerminalKeeper {
 
   void putGlyph(unsigned char byte) {
     switch (byte) {
-      case 7: out += '\a'; return;
+      case 7: add("\a"); return;
       case 9:
         do putVisible(' ');
         while ((column - 1) % 8 != 0);
@@ -200,7 +198,7 @@ struct Console::Impl final : TerminalKeeper {
   }
 
   void putVisible(unsigned char byte) {
-    out += cp437Glyph(byte);
+    add(cp437Glyph(byte));
     if (++column > LineWidth) lineEnd();
   }
 
@@ -287,7 +285,7 @@ void Console::setColor(int foreground, std::optional<int> background) {
   }
   impl_->foreground = foreground;
   if (background) impl_->background = *background;
-  if (impl_->onTerminal) impl_->out += selectGraphics(impl_->foreground, impl_->background);
+  if (impl_->onTerminal) impl_->add(selectGraphics(impl_->foreground, impl_->background));
 }
 
 void Console::writeText(std::string_view text) {
@@ -303,6 +301,22 @@ void Console::writeLine(std::string_view text) {
   writeText(text);
   impl_->lineEnd();
 }
+
+void Console::writeLineOfPieces(std::initializer_list<std::string_view> pieces) {
+  if (!impl_->fitOnTheLine(pieces)) {
+    const std::string_view* last = pieces.end() - 1;
+    for (const std::string_view* piece = pieces.begin(); piece != last; ++piece) {
+      writeText(*piece);
+    }
+    writeLine(*last);
+    return;
+  }
+  impl_->checkSignals();
+  impl_->putFitting(pieces);
+  impl_->lineEnd();
+}
+
+void Console::writeOut() { impl_->flush(); }
 
 void Console::playTone(int frequency, int ticks) {
   impl_->checkSignals();
@@ -375,7 +389,7 @@ void Console::finish() {
   impl_->finished = true;
   impl_->foreground = 7;
   impl_->background = 0;
-  if (impl_->onTerminal) impl_->out += "\x1b[0m";
+  if (impl_->onTerminal) impl_->add("\x1b[0m");
   impl_->flush();
   if (impl_->regionSet) impl_->toScreen(WholeScreenBack);
   impl_->regionSet = false;

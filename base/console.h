@@ -2,6 +2,7 @@
 // byte shows its code page 437 glyph; redirected output gets plain bytes.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,6 +31,11 @@ class Console {
   void writeText(std::string_view text);
   /// writeText, then a line end.
   void writeLine(std::string_view text = {});
+  /// writeText of every piece but the last, then writeLine of the last; a
+  /// line that fits goes out in one piece.
+  void writeLineOfPieces(std::initializer_list<std::string_view> pieces);
+  /// Writes out what is buffered, so that someone watching sees it now.
+  void writeOut();
   /// Starts a tone of frequency Hz for ticks of the 18.2 Hz clock; returns at once.
   void playTone(int frequency, int ticks);
   /// Waits the seconds or until a key is pressed; the key stays unread.

@@ -133,6 +133,7 @@ std::string LineFiles::prepareOpen(std::string_view name, int channel, Step step
   checkInterrupts();
   if (channel < 1 || channel > 255 || name.empty()) fail(ErrorCode::BadFileNameOrNumber, step);
   if (fileAt(channel) != nullptr) fail(ErrorCode::FileAlreadyOpen, step);
+  if (beforeWaiting_) beforeWaiting_();  // the open of a FIFO waits for its other end
   return completeName(system_, upperCase(name), step);
 }
 
@@ -238,6 +239,7 @@ bool LineFiles::refill(LineFile& file) {
   file.filled = 0;
   for (;;) {
     checkInterrupts();  // at every block, so that a line that never ends cannot hold a signal off
+    if (beforeWaiting_ && !file.identity.regular) beforeWaiting_();
     long n = system_.read(file.fd, file.block.get(), ReadBlock);
     if (n >= 0) {
       file.filled = static_cast<std::size_t>(n);

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -56,6 +57,10 @@ class LineFiles {
   /// Ends the line begun with CR LF.
   void endLine();
 
+  /// Called before each open and before each read of a file that may wait
+  /// for its bytes (a FIFO, a terminal, a pipe), so that the output so far
+  /// can be written out first.
+  void setBeforeWaiting(std::function<void()> hook) { beforeWaiting_ = std::move(hook); }
   /// Flushes and closes; nothing happens when no file is open under the channel.
   void closeFile(int channel);
   void closeAllFiles();
@@ -96,6 +101,7 @@ class LineFiles {
 
   System& system_;
   std::array<std::unique_ptr<LineFile>, 256> files_;
+  std::function<void()> beforeWaiting_;
   // The line begun last.
   LineFile* lineFile_ = nullptr;
   int lineChannel_ = 0;

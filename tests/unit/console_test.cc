@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "base/interrupts.h"
 #include "tests/unit/fake_system.h"
@@ -159,6 +162,7 @@ TEST(TerminalConsole, TheTerminalIsGivenBackBeforeTheStopAndTakenAgainAfter) {
       console.setTextMode();
       console.setColor(14);
       console.writeLine("a");
+      console.writeOut();
       system.standardOutput.clear();
       system.rows = c.rowsAfter;
       pendingTerminalChanges = c.changes;
@@ -181,6 +185,61 @@ TEST(TerminalConsole, TextThatWaitsForItsLineEndShowsOnlyAfterTheTerminalIsTaken
   }
   const std::string& out = system.standardOutput;
   EXPECT_LT(out.find("<stopped>"), out.find("waiting!\r\n"));
+}
+
+// A line of pieces gives what writing each piece on its own gives, at every
+// starting column, on both targets: near the end of the line, with line
+// breaks, tabs and glyph controls inside a piece, and with long pieces.
+
+/// What the console sends for a start of start columns, then the pieces; in
+/// one call or piece by piece.
+template <class Host>
+std::string linesOfPieces(std::size_t start, const std::vector<std::string>& pieces, bool inOne) {
+  Host system;
+  {
+    Console console(system);
+    console.writeText(std::string(start, '.'));
+    for (int round = 0; round < 2; ++round) {  // the second round starts at column 1
+      if (inOne) {
+        std::vector<std::string_view> views(pieces.begin(), pieces.end());
+        switch (views.size()) {
+          case 2: console.writeLineOfPieces({views[0], views[1]}); break;
+          case 4: console.writeLineOfPieces({views[0], views[1], views[2], views[3]}); break;
+          default: ADD_FAILURE() << "two or four pieces";
+        }
+      } else {
+        for (std::size_t i = 0; i + 1 < pieces.size(); ++i) console.writeText(pieces[i]);
+        console.writeLine(pieces.back());
+      }
+    }
+  }
+  return system.standardOutput;
+}
+
+TEST(Console, ALineOfPiecesFollowsTheRuleOfEachPiece) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"Processing: ", "JOHN DOE", " CPS: ", "1650"},
+      {"User: ", std::string(74, 'u')},
+      {"User: ", std::string(75, 'u')},
+      {"User: ", std::string(80, 'u')},
+      {"Dir: ", "a\r\nb", " Eff: ", " 115"},
+      {"Dir: ", "a\nb", " Eff: ", std::string(60, 'e')},
+      {"x", "tab\there", "bell\x07", "ff\x0c-fs\x1c"},
+      {"a", "\t\t\t\t\t", "bb", std::string(20, 'c')},
+      {"\xB3\xC4", "\xFE\x80\xFF", "", std::string(70, '\xDB')},
+      {"", "", "", ""},
+      {std::string(200, 'l'), "", std::string(90, 'm'), "n"},
+  };
+  for (const auto& pieces : cases) {
+    for (std::size_t start : {0, 1, 5, 30, 40, 70, 78, 79, 80, 81, 85}) {
+      EXPECT_EQ(linesOfPieces<FakeSystem>(start, pieces, true),
+                linesOfPieces<FakeSystem>(start, pieces, false))
+          << "redirected, start " << start << ", " << pieces[1];
+      EXPECT_EQ(linesOfPieces<TerminalSystem>(start, pieces, true),
+                linesOfPieces<TerminalSystem>(start, pieces, false))
+          << "terminal, start " << start << ", " << pieces[1];
+    }
+  }
 }
 
 }  // namespace
