@@ -79,6 +79,8 @@ class Program {
   void showBestSection(BestSectionKind kind, const TransferRecord& record);
   RunOutcome reportError(const RunError& error);
   RunOutcome stopOnBreak();
+  /// A signal ends the run: no more of them, and output that would wait is given up.
+  void giveUpWaitingWrites();
 
   System& system_;
   Console console_;
@@ -106,7 +108,7 @@ RunOutcome Program::run(std::string_view commandLine) {
   } catch (const BreakRequest&) {
     return stopOnBreak();
   } catch (const TerminationRequest& request) {
-    console_.ignoreInterrupts();
+    giveUpWaitingWrites();
     files_.closeAllFilesQuietly();
     console_.finish();
     return {0, request.signal};
@@ -258,8 +260,14 @@ RunOutcome Program::reportError(const RunError& error) {
   return {255, signal};
 }
 
-RunOutcome Program::stopOnBreak() {
+void Program::giveUpWaitingWrites() {
   console_.ignoreInterrupts();
+  console_.giveUpWaitingWrites();
+  files_.giveUpWaitingWrites();
+}
+
+RunOutcome Program::stopOnBreak() {
+  giveUpWaitingWrites();
   console_.writeAtCursor("*Break*");
   files_.closeAllFilesQuietly();
   int signal = console_.promptForKeyIfInteractive();

@@ -42,11 +42,17 @@ std::string selectGraphics(int foreground, int background) {
   return sgr;
 }
 
+bool isRegularFile(System& system, int fd) {
+  FileInfo info;
+  return system.statDescriptor(fd, &info) == 0 && info.regular;
+}
+
 }  // namespace
 
 struct Console::Impl final : TerminalKeeper {
   System& system;
   bool onTerminal;            // console text goes to the terminal on standard output
+  bool mayWait;               // standard output is a pipe or a device, whose writes may wait
   int screen = -1;            // the terminal that clearing, the mode and the tone act on
   bool screenLooked = false;  // the controlling terminal has been looked for
   bool ownsScreen = false;
@@ -54,13 +60,16 @@ struct Console::Impl final : TerminalKeeper {
   bool regionSet = false;
   bool finished = false;
   bool interruptible = true;
+  bool givingUp = false;      // a signal ends the run: a write that would wait is given up
   int foreground = 7;
   int background = 0;
   long long column = 1;
   OutputBuffer out;
 
   explicit Impl(System& s)
-      : system(s), onTerminal(s.isTerminal(StandardOutput)) {
+      : system(s),
+        onTerminal(s.isTerminal(StandardOutput)),
+        mayWait(!isRegularFile(s, StandardOutput)) {
     if (onTerminal) screen = StandardOutput;
     screenLooked = onTerminal;
     keepTerminalWith(this);
@@ -103,17 +112,29 @@ struct Console::Impl final : TerminalKeeper {
   }
 
   /// Bytes to standard output. The console never stops the run: output that
-  /// cannot be delivered is given up.
+  /// cannot be delivered is given up, and once the run ends never waited for.
   void send(std::string_view bytes) {
     while (!bytes.empty() && !outputBroken) {
-      long n = system.write(StandardOutput, bytes.data(), bytes.size());
-      if (n == -EINTR) continue;
-      if (n <= 0) {
-        outputBroken = true;  // the reader went away
-        return;
+      long n = givingUp && mayWait
+                   ? system.writeWithoutWaiting(StandardOutput, bytes.data(), bytes.size())
+                   : system.write(StandardOutput, bytes.data(), bytes.size());
+      if (n > 0) bytes.remove_prefix(static_cast<std::size_t>(n));
+      if (n == -EINTR || (n > 0 && !bytes.empty())) {
+        if (signalEndsTheWait()) return;
+      } else if (n <= 0) {
+        outputBroken = true;  // the reader went away, or would make the run wait
       }
-      bytes.remove_prefix(static_cast<std::size_t>(n));
     }
+  }
+
+  /// A signal while the reader of a pipe or device keeps a write waiting:
+  /// the rest of the console is given up, and a run that goes on ends by it.
+  bool signalEndsTheWait() {
+    if (!mayWait || pendingSignal.load(std::memory_order_relaxed) == 0) return false;
+    outputBroken = true;
+    out.clear();
+    checkSignals();
+    return true;
   }
 
   void flush() {
@@ -349,6 +370,8 @@ void Console::waitSecondsOrKey(int seconds) {
 }
 
 void Console::ignoreInterrupts() { impl_->interruptible = false; }
+
+void Console::giveUpWaitingWrites() { impl_->givingUp = true; }
 
 void Console::writeAtCursor(std::string_view text) { impl_->put(text); }
 

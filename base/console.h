@@ -44,6 +44,9 @@ class Console {
   /// From now on the break key and the termination signals are no longer
   /// noticed: the run is already ending.
   void ignoreInterrupts();
+  /// From now on console text that a pipe or device cannot take at once is
+  /// given up: a signal ends the run.
+  void giveUpWaitingWrites();
   /// Writes text at the cursor with no line end before it, whatever its length.
   void writeAtCursor(std::string_view text);
   /// Writes "tavrik: " and note as one line for people: on the screen, as a

@@ -39,6 +39,7 @@ class LineFile {
   std::uint64_t written = 0;           // bytes that reached the file
   std::uint64_t lineEnd = 0;           // where the last whole line given ends
   std::uint64_t writtenLineEnd = 0;    // where the last whole line in the file ends
+  bool stuck = false;                  // a write was given up: nothing more goes to the file
 
   /// Notes the end of a line whose CR LF has just been given.
   void noteLineEnd() {
@@ -402,6 +403,7 @@ void LineFiles::cutOldBytes(int channel, LineFile& file, Action action) {
 }
 
 void LineFiles::flush(int channel, LineFile& file, Action action) {
+  if (file.stuck) return;
   writeOut(channel, file, file.out->view(), action);
   file.out->clear();
   file.writtenLineEnd = file.lineEnd;
@@ -409,14 +411,31 @@ void LineFiles::flush(int channel, LineFile& file, Action action) {
 
 void LineFiles::writeOut(int channel, LineFile& file, std::string_view bytes, Action action) {
   if (file.emptyPending) cutOldBytes(channel, file, action);
+  const bool mayWait = !file.identity.regular;
   while (!bytes.empty()) {
-    long n = system_.write(file.fd, bytes.data(), bytes.size());
-    if (n == -EINTR) continue;  // a signal takes effect after the write, never halfway
+    long n = writeSome(file, bytes);
+    if (mayWait && (n == -EINTR || (n > 0 && static_cast<std::size_t>(n) < bytes.size())) &&
+        pendingSignal.load(std::memory_order_relaxed) != 0) {
+      // A signal while a pipe or device keeps the write waiting: the rest is given up.
+      if (closingQuietly_) abandon(channel, EINTR, action);
+      file.stuck = true;
+      file.out->clear();
+      checkInterrupts();
+    }
+    if (n == -EINTR) continue;  // a regular file takes the write whole; a signal waits for it
+    if (n == -EAGAIN && givingUp_) abandon(channel, EAGAIN, action);  // never waited for
     if (n <= 0) abandon(channel, n == 0 ? ENOSPC : static_cast<int>(-n), action);
     bytes.remove_prefix(static_cast<std::size_t>(n));
     file.written += static_cast<std::uint64_t>(n);
   }
   if (file.lineEnd <= file.written) file.writtenLineEnd = file.lineEnd;
+}
+
+long LineFiles::writeSome(const LineFile& file, std::string_view bytes) {
+  if (givingUp_ && !file.identity.regular) {
+    return system_.writeWithoutWaiting(file.fd, bytes.data(), bytes.size());
+  }
+  return system_.write(file.fd, bytes.data(), bytes.size());
 }
 
 void LineFiles::abandon(int channel, int error, Action action) {
@@ -445,6 +464,7 @@ void LineFiles::closeAllFiles() {
 }
 
 void LineFiles::closeAllFilesQuietly() {
+  closingQuietly_ = true;
   for (int channel = 1; channel <= 255; ++channel) {
     LineFile* file = fileAt(channel);
     if (file == nullptr) continue;

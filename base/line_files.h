@@ -67,6 +67,9 @@ class LineFiles {
   /// Closes every file on the way out of a failed run, flushing what can be
   /// flushed; failures are not reported.
   void closeAllFilesQuietly();
+  /// From now on a write that a pipe or device cannot take at once gives up
+  /// that file: a signal ends the run.
+  void giveUpWaitingWrites() { givingUp_ = true; }
 
  private:
   LineFile* fileAt(int channel) const;
@@ -94,7 +97,10 @@ class LineFiles {
   void cutOldBytes(int channel, LineFile& file, Action action);
   /// Writes what waits; a failure names action (a write, or the close).
   void flush(int channel, LineFile& file, Action action);
+  /// Writes bytes whole, or stops the run: a failure, or a signal while a
+  /// device or pipe makes the write wait.
   void writeOut(int channel, LineFile& file, std::string_view bytes, Action action);
+  long writeSome(const LineFile& file, std::string_view bytes);
   /// Closes a file whose write failed, with its whole lines only, and stops
   /// with the matching code.
   [[noreturn]] void abandon(int channel, int error, Action action);
@@ -102,6 +108,8 @@ class LineFiles {
   System& system_;
   std::array<std::unique_ptr<LineFile>, 256> files_;
   std::function<void()> beforeWaiting_;
+  bool givingUp_ = false;
+  bool closingQuietly_ = false;
   // The line begun last.
   LineFile* lineFile_ = nullptr;
   int lineChannel_ = 0;

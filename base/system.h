@@ -53,6 +53,8 @@ class System {
   virtual int createForWriting(const std::string& path) = 0;
   virtual long read(int fd, char* data, std::size_t size) = 0;
   virtual long write(int fd, const char* data, std::size_t size) = 0;
+  /// Writes some of the bytes, or none (-EAGAIN) when the descriptor would make it wait.
+  virtual long writeWithoutWaiting(int fd, const char* data, std::size_t size) = 0;
   /// Cuts the file to length bytes.
   virtual int truncate(int fd, std::uint64_t length) = 0;
   virtual int close(int fd) = 0;
@@ -124,6 +126,7 @@ class PosixSystem : public System {
   int createForWriting(const std::string& path) override;
   long read(int fd, char* data, std::size_t size) override;
   long write(int fd, const char* data, std::size_t size) override;
+  long writeWithoutWaiting(int fd, const char* data, std::size_t size) override;
   int truncate(int fd, std::uint64_t length) override;
   int close(int fd) override;
   int statDescriptor(int fd, FileInfo* info) override;

@@ -11,6 +11,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <vector>
@@ -170,6 +171,13 @@ long PosixSystem::read(int fd, char* data, std::size_t size) {
 long PosixSystem::write(int fd, const char* data, std::size_t size) {
   ssize_t n = ::write(fd, data, size);
   return n < 0 ? -errno : static_cast<long>(n);
+}
+
+long PosixSystem::writeWithoutWaiting(int fd, const char* data, std::size_t size) {
+  struct pollfd watch {fd, POLLOUT, 0};
+  if (::poll(&watch, 1, 0) != 1 || (watch.revents & POLLOUT) == 0) return -EAGAIN;
+  // A pipe that polls writable takes PIPE_BUF bytes without a wait.
+  return write(fd, data, std::min<std::size_t>(size, PIPE_BUF));
 }
 
 int PosixSystem::truncate(int fd, std::uint64_t length) {

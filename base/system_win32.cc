@@ -220,6 +220,12 @@ long Win32System::write(int fd, const char* data, std::size_t size) {
   return static_cast<long>(put);
 }
 
+// A pipe on this host cannot be asked whether a write would wait: the
+// write is made as any other.
+long Win32System::writeWithoutWaiting(int fd, const char* data, std::size_t size) {
+  return write(fd, data, size);
+}
+
 int Win32System::truncate(int fd, std::uint64_t length) {
   HANDLE file = handle(fd);
   if (file == nullptr) return -EBADF;

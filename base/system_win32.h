@@ -40,6 +40,7 @@ class Win32System : public System {
   int createForWriting(const std::string& path) override;
   long read(int fd, char* data, std::size_t size) override;
   long write(int fd, const char* data, std::size_t size) override;
+  long writeWithoutWaiting(int fd, const char* data, std::size_t size) override;
   int truncate(int fd, std::uint64_t length) override;
   int close(int fd) override;
   int statDescriptor(int fd, FileInfo* info) override;

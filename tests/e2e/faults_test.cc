@@ -70,6 +70,10 @@ INSTANTIATE_TEST_SUITE_P(Fault, FullDisk,
                                            FullDiskCase{"AnsiDuringTheRows", false, 50000}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+std::string signalName(int signal) {
+  return signal == SIGINT ? "Int" : signal == SIGTERM ? "Term" : "Hup";
+}
+
 // The break key and the termination signals in the middle of a scan of a
 // FIFO: the run waits for more of the log when the signal comes.
 
@@ -109,12 +113,8 @@ INSTANTIATE_TEST_SUITE_P(Fault, Signal,
                          ::testing::Combine(::testing::Values(SIGINT, SIGTERM, SIGHUP),
                                             ::testing::Bool()),
                          [](const auto& info) {
-                           int signal = std::get<0>(info.param);
-                           std::string name = signal == SIGINT    ? "Int"
-                                              : signal == SIGTERM ? "Term"
-                                                                  : "Hup";
-                           return name + (std::get<1>(info.param) ? "ThenLogClosed"
-                                                                  : "WhileLogOpen");
+                           return signalName(std::get<0>(info.param)) +
+                                  (std::get<1>(info.param) ? "ThenLogClosed" : "WhileLogOpen");
                          });
 
 TEST(FaultSignal, AtAnyMomentLeavesOnlyWholeLines) {
@@ -154,6 +154,76 @@ TEST(FaultConsole, AReaderThatGoesAwayLeavesCompleteReports) {
   EXPECT_EQ(sandbox.read("RUN.TXT"), reference.plain);
   EXPECT_EQ(sandbox.read("RUN.ANS"), reference.ansi);
 }
+
+// Writes that wait for ever: the console's reader stopped reading, or a
+// report is a FIFO that nobody reads. The signal still ends the run, the
+// output that cannot be delivered is given up, and the regular files keep
+// their whole lines.
+
+/// The run ended as the signal says; its console is a prefix of the
+/// reference's, with "*Break*" after it if that could still be delivered.
+void expectEndBy(int signal, const RunResult& result, const Reference& reference) {
+  std::string console = result.output;
+  if (signal == SIGINT) {
+    EXPECT_EQ(result.exitCode, 0);
+    if (console.ends_with("*Break*")) console.resize(console.size() - 7);
+  } else {
+    EXPECT_EQ(result.signal, signal);
+  }
+  EXPECT_EQ(console, reference.console.substr(0, console.size()));
+}
+
+/// A regular report holds whole lines of the reference, the head at least.
+void expectWholeLines(const std::string& report, const std::string& whole) {
+  EXPECT_GE(lineCount(report), ReportHeadLines);
+  EXPECT_EQ(report, firstLines(whole, lineCount(report)));
+}
+
+class StuckConsole : public ::testing::TestWithParam<int> {};
+
+TEST_P(StuckConsole, ASignalEndsTheRunAndTheReportsKeepWholeLines) {
+  const int signal = GetParam();
+  Sandbox sandbox;
+  Reference reference = referenceRun(sandbox, transfers(1, 20000), WithoutBestSections);
+  ASSERT_GT(reference.console.size(), 1000000u) << "far more than a pipe holds";
+  sandbox.write("run.cfg", configuration("ref.log", "run.txt", "run.ans") + WithoutBestSections);
+  RunningTavrik run(sandbox, {"run.cfg"});
+  ASSERT_TRUE(run.waitUntilAsleep()) << "the console write waits for its reader";
+  kill(run.pid(), signal);
+  ASSERT_TRUE(run.endsUnread(10)) << "the run waited for a reader that never reads";
+  RunResult result = run.finish();
+  expectEndBy(signal, result, reference);
+  expectWholeLines(sandbox.read("RUN.TXT"), reference.plain);
+  expectWholeLines(sandbox.read("RUN.ANS"), reference.ansi);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fault, StuckConsole, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const auto& info) { return signalName(info.param); });
+
+class UnreadFifoReport : public ::testing::TestWithParam<int> {};
+
+TEST_P(UnreadFifoReport, ASignalEndsTheRunAndThePlainReportKeepsWholeLines) {
+  const int signal = GetParam();
+  Sandbox sandbox;
+  Reference reference = referenceRun(sandbox, transfers(1, 5000), WithoutBestSections);
+  sandbox.write("run.cfg", configuration("ref.log", "run.txt", "stuck.ans") + WithoutBestSections);
+  ASSERT_EQ(mkfifo(sandbox.path("stuck.ans").c_str(), 0644), 0);
+  // A reader that never reads: the report can be opened, and its writes then wait.
+  int reader = open(sandbox.path("stuck.ans").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  RunningTavrik run(sandbox, {"run.cfg"});
+  // The ANSI report fills the FIFO long before the console fills its pipe.
+  ASSERT_TRUE(run.waitUntilAsleep()) << "the report write waits for its reader";
+  kill(run.pid(), signal);
+  ASSERT_TRUE(run.endsUnread(10)) << "the run waited for a reader that never reads";
+  RunResult result = run.finish();
+  close(reader);
+  expectEndBy(signal, result, reference);
+  expectWholeLines(sandbox.read("RUN.TXT"), reference.plain);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fault, UnreadFifoReport, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const auto& info) { return signalName(info.param); });
 
 // Logs that grow while they are read, that hold a huge line, or that are noise.
 

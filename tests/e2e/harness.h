@@ -76,6 +76,9 @@ class RunningTavrik {
   bool waitUntilAsleep(int timeoutSeconds = 60);
   /// Reads at least bytes of standard output, then closes the reading end, as `head -c` does.
   void closeOutputAfter(std::size_t bytes, int timeoutSeconds = 60);
+  /// Waits for the end without reading standard output, as a reader that
+  /// stopped reading would; false when timeoutSeconds pass first (POSIX only).
+  bool endsUnread(int timeoutSeconds);
   /// Waits for the end (killing the run after timeoutSeconds) and collects it.
   RunResult finish(int timeoutSeconds = 60);
 
@@ -98,6 +101,7 @@ class RunningTavrik {
   int output_ = -1;
   int errors_ = -1;
   std::string collectedErrors_;
+  int status_ = 0;  // the wait status, once finished_
 #endif
   std::string collected_;
   bool finished_ = false;

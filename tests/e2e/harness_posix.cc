@@ -167,17 +167,27 @@ void RunningTavrik::closeOutputAfter(std::size_t bytes, int timeoutSeconds) {
 }
 
 int RunningTavrik::waitForExit(Deadline deadline) {
-  int status = 0;
-  while (waitpid(pid_, &status, WNOHANG) != pid_) {
+  if (finished_) return status_;
+  while (waitpid(pid_, &status_, WNOHANG) != pid_) {
     if (std::chrono::steady_clock::now() >= deadline) {
       kill(pid_, SIGKILL);
-      waitpid(pid_, &status, 0);
+      waitpid(pid_, &status_, 0);
       break;
     }
     usleep(10000);
   }
   finished_ = true;
-  return status;
+  return status_;
+}
+
+bool RunningTavrik::endsUnread(int timeoutSeconds) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+  while (waitpid(pid_, &status_, WNOHANG) != pid_) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    usleep(1000);
+  }
+  finished_ = true;
+  return true;
 }
 
 RunResult RunningTavrik::finish(int timeoutSeconds) {

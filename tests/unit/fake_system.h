@@ -41,6 +41,9 @@ class FakeSystem : public HostSystem {
     if (writeFault) if (int e = writeFault(fd, size)) return e;
     return HostSystem::write(fd, data, size);
   }
+  long writeWithoutWaiting(int fd, const char* data, std::size_t size) override {
+    return fd == 1 ? write(fd, data, size) : HostSystem::writeWithoutWaiting(fd, data, size);
+  }
   bool isTerminal(int) override { return false; }
   int openControllingTerminal() override { return -ENXIO; }
   int terminalRows(int) override { return 0; }

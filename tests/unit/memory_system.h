@@ -40,6 +40,9 @@ class MemorySystem : public System {
   int createForWriting(const std::string& path) override;
   long read(int fd, char* data, std::size_t size) override;
   long write(int fd, const char* data, std::size_t size) override;
+  long writeWithoutWaiting(int fd, const char* data, std::size_t size) override {
+    return write(fd, data, size);
+  }
   int truncate(int fd, std::uint64_t length) override;
   int close(int fd) override;
   int statDescriptor(int fd, FileInfo* info) override;
