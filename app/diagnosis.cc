@@ -214,7 +214,10 @@ std::string explainMissingConfiguration(System& system, std::string_view configF
       directory = name.substr(0, split + 1);
     }
   }
-  return "no configuration file: looked for " + oneLine(leaf) + " in " + oneLine(directory);
+  std::string note =
+      "no configuration file: looked for " + oneLine(leaf) + " in " + oneLine(directory);
+  if (!isDirectory(system, directory)) note += ", a directory that does not exist";
+  return note;
 }
 
 std::string explainLineFeeds(std::string_view fileName) {

@@ -169,7 +169,10 @@ TEST_P(MissingConfiguration, NamesTheFileAndTheDirectoryLookedIn) {
 
 INSTANTIATE_TEST_SUITE_P(Diagnostic, MissingConfiguration,
                          ::testing::Values(MissingCase{{}, "TAVRIK.CFG in {DIR}"},
-                                           MissingCase{{"etc/my.cfg"}, "MY.CFG in {DIR}/etc"}));
+                                           MissingCase{{"etc/my.cfg"}, "MY.CFG in {DIR}/etc"},
+                                           MissingCase{{"Etc/Sub/my.cfg"},
+                                                       "MY.CFG in {DIR}/etc/SUB, a directory "
+                                                       "that does not exist"}));
 
 TEST(Diagnostic, NamesAReportRefusedBecauseStandardOutputGoesToIt) {
   Sandbox sandbox;
