@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/interrupts.h"
 #include "base/line_scan.h"
 #include "scan/extract.h"
 
@@ -14,6 +15,8 @@ namespace {
 
 constexpr std::size_t PrefixLength = 12;
 constexpr std::size_t None = std::string_view::npos;
+/// Bytes of a line gone through between looks at the signals: about a millisecond's worth.
+constexpr std::size_t InterruptCheckStride = 256 * 1024;
 
 /// The markers that one pass over the line finds, by their ':' or by the "lo" they hold.
 enum Marker : std::size_t {
@@ -95,7 +98,13 @@ void noteMarkers(std::string_view line, std::size_t at, MarkerSet candidates,
 MarkerPlaces findMarkers(std::string_view line) {
   MarkerPlaces places;
   places.fill(None);
+  std::size_t nextInterruptCheck = 0;
   forEachAnchor(line, ':', 'l', 'o', [&](std::size_t at) {
+    // A long line full of anchors takes a while: a signal does not wait for its end.
+    if (at >= nextInterruptCheck) {
+      checkInterrupts();
+      nextInterruptCheck = at + InterruptCheckStride;
+    }
     const bool colon = line[at] == ':';
     // The byte before the anchor rules out most markers of its group at once.
     const MarkersAfter& group = colon ? ColonMarkers : LoMarkers;

@@ -1,10 +1,14 @@
 #include "scan/scanner.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "base/errors.h"
+#include "base/interrupts.h"
 
 namespace tavrik {
 namespace {
@@ -196,6 +200,17 @@ INSTANTIATE_TEST_SUITE_P(
                  {false, false, true, false, true},
                  {"ABC", "300", "Xm", "8", "7", "Down"}}),
     [](const ::testing::TestParamInfo<ScanCase>& info) { return info.param.name; });
+
+TEST(ScanLogLine, ALongLineOfMarkerAnchorsDoesNotHoldASignalOff) {
+  // Every "lo" of a line this long is looked at, which takes far longer than a signal may wait.
+  std::string line = P;
+  while (line.size() < (std::size_t{32} << 20)) line += "lo";
+  ScanState state;
+  pendingSignal = SIGTERM;
+  EXPECT_THROW(scanLogLine(state, line, false), TerminationRequest);
+  EXPECT_EQ(pendingSignal, 0) << "the signal was acted on";
+  EXPECT_FALSE(scanLogLine(state, line, false)) << "and the next scan goes through";
+}
 
 }  // namespace
 }  // namespace tavrik
