@@ -2,7 +2,9 @@
 // the file, the key and what to do, and a file with LF line ends is pointed
 // out. Standard output keeps its exact bytes.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 
@@ -187,6 +189,18 @@ TEST(Diagnostic, NamesAReportRefusedBecauseStandardOutputGoesToIt) {
   EXPECT_EQ(result.errors,
             "tavrik: OUTPUTASCII=OUT.TXT in MY.CFG: that file is where this run's standard output "
             "or standard error goes; give the report a file of its own\n");
+}
+
+TEST(Diagnostic, ComesAfterTheConsoleTextInAFileThatTakesBothStreams) {
+  Sandbox sandbox;
+  sandbox.write("my.cfg", "LOGPATH=board.log\r\n" + Reports);
+  std::string command =
+      "cd " + sandbox.directory() + " && " TAVRIK_COMMAND " my.cfg >both.txt 2>&1 </dev/null";
+  ASSERT_EQ(WEXITSTATUS(std::system(command.c_str())), 255);
+  EXPECT_EQ(sandbox.read("both.txt"),
+            startBanner() + errorReport("File not found", "0106:0002") +
+                "tavrik: LOGPATH=BOARD.LOG in MY.CFG: no such file in " + sandbox.directory() +
+                "\n");
 }
 
 }  // namespace
