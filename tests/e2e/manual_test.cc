@@ -65,21 +65,28 @@ struct Example {
   std::vector<std::string> report;
 };
 
+/// Runs tavrik on configuration in sandbox and compares the plain report it
+/// creates, whose name is all capitals, with the one shown.
+void expectTheReportShown(const Sandbox& sandbox, const std::string& configuration,
+                          const std::string& reportName, const std::vector<std::string>& report) {
+  ASSERT_FALSE(report.empty());
+  EXPECT_EQ(runTavrik(sandbox, {configuration}).exitCode, 0);
+  ASSERT_TRUE(sandbox.exists(reportName)) << "the report is created in capitals";
+  EXPECT_EQ(linesOf(utf8FromCp437(sandbox.read(reportName))), report);
+}
+
 /// Writes the example's files with CR LF line ends, runs tavrik on them and
 /// compares the report it creates, REPORT.TXT, with the one shown.
 void expectTheRunGivesTheReportShown(const Example& example) {
   ASSERT_FALSE(example.configuration.empty());
   ASSERT_FALSE(example.log.empty());
-  ASSERT_FALSE(example.report.empty());
   Sandbox sandbox;
   std::string configuration, log;
   for (const std::string& line : example.configuration) configuration += line + "\r\n";
   for (const std::string& line : example.log) log += line + "\r\n";
   sandbox.write("board.cfg", configuration);
   sandbox.write("board.log", log);
-  EXPECT_EQ(runTavrik(sandbox, {"board.cfg"}).exitCode, 0);
-  ASSERT_TRUE(sandbox.exists("REPORT.TXT")) << "the report is created in capitals";
-  EXPECT_EQ(linesOf(utf8FromCp437(sandbox.read("REPORT.TXT"))), example.report);
+  expectTheReportShown(sandbox, "board.cfg", "REPORT.TXT", example.report);
 }
 
 /// The lines from the first one that holds first to the first one after it
@@ -173,6 +180,20 @@ TEST(Readme, TheFirstRunIsARealRun) {
   ASSERT_GE(report.size(), 2u);
   expectTheRunGivesTheReportShown(
       {blocks[0], blocks[1], std::vector<std::string>(report.begin() + 1, report.end() - 1)});
+}
+
+TEST(Readme, TheBundledExampleGivesTheReportShown) {
+  std::vector<std::string> lines = linesOf(sourceFile("README.md"));
+  std::size_t section = 0;
+  while (section < lines.size() && lines[section] != "## What a report looks like") ++section;
+  ASSERT_LT(section, lines.size());
+  std::vector<std::string> report = linesBetween(lines, section, "```", "```");
+  ASSERT_GE(report.size(), 2u);
+  Sandbox sandbox;
+  sandbox.write("tavrik.cfg", sourceFile("examples/tavrik.cfg"));
+  sandbox.write("host.log", sourceFile("examples/host.log"));
+  expectTheReportShown(sandbox, "tavrik.cfg", "TRANSFERS.TXT",
+                       std::vector<std::string>(report.begin() + 1, report.end() - 1));
 }
 
 }  // namespace
