@@ -147,8 +147,17 @@ struct Console::Impl final : TerminalKeeper {
   }
 
   void lineEnd() {
-    add("\r\n");
+    char* end = out.end();
+    end[0] = '\r';
+    end[1] = '\n';
+    commit(2);
     column = 1;
+  }
+
+  /// Takes count bytes put at out.end(), at most OutputBuffer::Room.
+  void commit(std::size_t count) {
+    out.commit(count);
+    out.sendFullBlock([this](std::string_view block) { send(block); });
   }
 
   void put(std::string_view text) {
@@ -159,35 +168,39 @@ struct Console::Impl final : TerminalKeeper {
     }
   }
 
-  /// True when the pieces, one after another, stay inside the line and hold
-  /// no byte that moves the cursor otherwise: then the rule for a text that
-  /// does not fit never applies between them.
-  bool fitOnTheLine(std::initializer_list<std::string_view> pieces) const {
+  /// Puts the pieces and a line end when, one after another, they stay inside
+  /// the line and hold no byte that moves the cursor otherwise: then the rule
+  /// for a text that does not fit never applies between them. False, and
+  /// nothing put, for any other line.
+  bool putLineInOne(std::initializer_list<std::string_view> pieces) {
     std::size_t total = 0;
-    for (std::string_view piece : pieces) {
-      total += piece.size();
-      if (column + static_cast<long long>(total) > LineWidth || hasControl(piece)) return false;
-    }
-    return true;
-  }
-
-  /// The pieces of a line that fits, as fitOnTheLine says.
-  void putFitting(std::initializer_list<std::string_view> pieces) {
-    for (std::string_view piece : pieces) {
-      if (onTerminal) {
-        putGlyphs(piece);
-      } else {
-        add(piece);
-        column += static_cast<long long>(piece.size());
+    for (std::string_view piece : pieces) total += piece.size();
+    if (column + static_cast<long long>(total) > LineWidth) return false;
+    if (onTerminal) {
+      for (std::string_view piece : pieces) {
+        if (std::any_of(piece.begin(), piece.end(),
+                        [](char c) { return static_cast<unsigned char>(c) < 32; })) {
+          return false;
+        }
       }
+      for (std::string_view piece : pieces) putGlyphs(piece);
+      lineEnd();
+      return true;
     }
-  }
-
-  bool hasControl(std::string_view piece) const {
-    const char* end = piece.data() + piece.size();
-    if (!onTerminal) return findLineBreak(piece.data(), end) != end;
-    return std::any_of(piece.begin(), piece.end(),
-                       [](char c) { return static_cast<unsigned char>(c) < 32; });
+    // Redirected: the bytes are put in place first, then looked at in one go.
+    static_assert(LineWidth + 2 <= OutputBuffer::Room, "a line and its end fit in the room");
+    char* const start = out.end();
+    char* p = start;
+    for (std::string_view piece : pieces) {
+      if (!piece.empty()) std::memcpy(p, piece.data(), piece.size());
+      p += piece.size();
+    }
+    if (findLineBreak(start, p) != p) return false;
+    p[0] = '\r';
+    p[1] = '\n';
+    commit(static_cast<std::size_t>(p + 2 - start));
+    column = 1;
+    return true;
   }
 
   void putGlyphs(std::string_view text);
@@ -324,17 +337,13 @@ void Console::writeLine(std::string_view text) {
 }
 
 void Console::writeLineOfPieces(std::initializer_list<std::string_view> pieces) {
-  if (!impl_->fitOnTheLine(pieces)) {
-    const std::string_view* last = pieces.end() - 1;
-    for (const std::string_view* piece = pieces.begin(); piece != last; ++piece) {
-      writeText(*piece);
-    }
-    writeLine(*last);
-    return;
-  }
   impl_->checkSignals();
-  impl_->putFitting(pieces);
-  impl_->lineEnd();
+  if (impl_->putLineInOne(pieces)) return;
+  const std::string_view* last = pieces.end() - 1;
+  for (const std::string_view* piece = pieces.begin(); piece != last; ++piece) {
+    writeText(*piece);
+  }
+  writeLine(*last);
 }
 
 void Console::writeOut() { impl_->flush(); }
