@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "base/interrupts.h"
 #include "base/line_scan.h"
@@ -37,14 +38,20 @@ class LineFile {
   bool emptyPending = false;
   std::unique_ptr<OutputBuffer> out;
   std::uint64_t written = 0;           // bytes that reached the file
-  std::uint64_t lineEnd = 0;           // where the last whole line given ends
   std::uint64_t writtenLineEnd = 0;    // where the last whole line in the file ends
   bool stuck = false;                  // a write was given up: nothing more goes to the file
+  /// Where the lines given after that one end, as file offsets, in order.
+  std::vector<std::uint64_t> lineEnds;
 
   /// Notes the end of a line whose CR LF has just been given.
-  void noteLineEnd() {
-    lineEnd = written + out->size();
-    if (out->empty()) writtenLineEnd = lineEnd;
+  void noteLineEnd() { lineEnds.push_back(written + out->size()); }
+
+  /// Moves writtenLineEnd on to the last line that reached the file.
+  void settleLineEnds() {
+    auto end = std::upper_bound(lineEnds.begin(), lineEnds.end(), written);
+    if (end == lineEnds.begin()) return;
+    writtenLineEnd = *(end - 1);
+    lineEnds.erase(lineEnds.begin(), end);
   }
 
   bool sameFile(const std::string& name, const FileInfo* info) const {
@@ -406,7 +413,6 @@ void LineFiles::flush(int channel, LineFile& file, Action action) {
   if (file.stuck) return;
   writeOut(channel, file, file.out->view(), action);
   file.out->clear();
-  file.writtenLineEnd = file.lineEnd;
 }
 
 void LineFiles::writeOut(int channel, LineFile& file, std::string_view bytes, Action action) {
@@ -428,7 +434,7 @@ void LineFiles::writeOut(int channel, LineFile& file, std::string_view bytes, Ac
     bytes.remove_prefix(static_cast<std::size_t>(n));
     file.written += static_cast<std::uint64_t>(n);
   }
-  if (file.lineEnd <= file.written) file.writtenLineEnd = file.lineEnd;
+  file.settleLineEnds();
 }
 
 long LineFiles::writeSome(const LineFile& file, std::string_view bytes) {
@@ -441,6 +447,7 @@ long LineFiles::writeSome(const LineFile& file, std::string_view bytes) {
 void LineFiles::abandon(int channel, int error, Action action) {
   std::unique_ptr<LineFile> file = std::move(files_[static_cast<std::size_t>(channel)]);
   // A write that the disk or the file-size limit took in part leaves no piece of a line.
+  file->settleLineEnds();
   if (file->identity.regular && file->written > file->writtenLineEnd) {
     system_.truncate(file->fd, file->writtenLineEnd);
   }

@@ -109,6 +109,8 @@ TEST(FaultFileSizeLimit, StopsWithDiskFullAndBothReportsHoldWholeLines) {
   EXPECT_GT(lineCount(plain), ReportHeadLines);
   EXPECT_GT(lineCount(ansi), ReportHeadLines);
   EXPECT_LE(std::max(plain.size(), ansi.size()), limit);
+  // The ANSI report, the larger, meets the limit: it keeps every whole line below it.
+  EXPECT_EQ(ansi, firstLines(reference.ansi, lineCount(reference.ansi.substr(0, limit))));
 }
 
 // A report on the file that standard output or standard error already writes
