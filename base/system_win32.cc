@@ -220,10 +220,18 @@ long Win32System::write(int fd, const char* data, std::size_t size) {
   return static_cast<long>(put);
 }
 
-// A pipe on this host cannot be asked whether a write would wait: the
-// write is made as any other.
+// A pipe is switched to no-wait mode for the one write, which then takes what
+// fits; other files and devices never wait long.
 long Win32System::writeWithoutWaiting(int fd, const char* data, std::size_t size) {
-  return write(fd, data, size);
+  HANDLE file = handle(fd);
+  DWORD noWait = PIPE_READMODE_BYTE | PIPE_NOWAIT, wait = PIPE_READMODE_BYTE | PIPE_WAIT;
+  if (file == nullptr || GetFileType(file) != FILE_TYPE_PIPE ||
+      !SetNamedPipeHandleState(file, &noWait, nullptr, nullptr)) {
+    return write(fd, data, size);
+  }
+  long put = write(fd, data, size);
+  SetNamedPipeHandleState(file, &wait, nullptr, nullptr);
+  return put == 0 && size > 0 ? -EAGAIN : put;
 }
 
 int Win32System::truncate(int fd, std::uint64_t length) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -167,6 +168,33 @@ TEST_F(Win32SystemTest, NewReportsAreCreatedInCapitals) {
   files.closeFile(1);
   auto entry = *std::filesystem::directory_iterator(dir_);
   EXPECT_EQ(entry.path().filename().string(), "REPORT.TXT");
+}
+
+TEST(Pipes, AWriteThatMustNotWaitTakesWhatFitsThenNothing) {
+  HANDLE reading = nullptr, writing = nullptr;
+  ASSERT_TRUE(CreatePipe(&reading, &writing, nullptr, 4096));
+  HANDLE standardOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+  SetStdHandle(STD_OUTPUT_HANDLE, writing);
+  long taken = 0, last = 0;
+  {
+    Win32System system;
+    SetStdHandle(STD_OUTPUT_HANDLE, standardOutput);
+    const std::string block(1024, 'x');
+    for (int i = 0; i < 1024; ++i) {
+      last = system.writeWithoutWaiting(1, block.data(), block.size());
+      if (last <= 0) break;
+      taken += last;
+    }
+    EXPECT_EQ(last, -EAGAIN) << "a full pipe";
+    EXPECT_GT(taken, 0);
+    char buffer[8192];
+    DWORD got = 0;
+    ASSERT_TRUE(ReadFile(reading, buffer, sizeof buffer, &got, nullptr));
+    EXPECT_GT(system.writeWithoutWaiting(1, block.data(), block.size()), 0) << "room again";
+    EXPECT_EQ(system.write(1, block.data(), block.size()), 1024) << "writes wait again";
+  }
+  CloseHandle(reading);
+  CloseHandle(writing);
 }
 
 TEST(ControlEvents, CtrlCAndCtrlBreakAreTheBreakKeyTheOthersEndTheRun) {
