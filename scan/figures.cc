@@ -1,5 +1,7 @@
 #include "scan/figures.h"
 
+#include <charconv>
+#include <iterator>
 #include <string_view>
 
 #include "base/extended.h"
@@ -31,12 +33,17 @@ std::int64_t computeEfficiency(std::int64_t cpsValue, std::int64_t baudValue) {
   return (share * Extended::fromInteger(100)).roundToInteger();
 }
 
-/// Right-aligns texts of 2 and 3 bytes to 4; others stay as they are.
+/// The number as integerToText writes it (a blank or the minus sign in
+/// front of the digits), right-aligned to 4 bytes when it is shorter.
 void setEfficiencyText(Text& out, std::int64_t efficiencyValue) {
-  const Text number = integerToText(efficiencyValue);
-  const std::size_t padding = number.size() == 3 ? 1 : number.size() == 2 ? 2 : 0;
-  out.assign(padding, ' ');
-  out.append(number);
+  constexpr int Width = 4;
+  char text[Width + 20];
+  char* const digits = text + Width;
+  char* const end = std::to_chars(digits, std::end(text), efficiencyValue).ptr;
+  char* start = digits;
+  if (efficiencyValue >= 0) *--start = ' ';
+  while (end - start < Width) *--start = ' ';
+  out.assign(start, static_cast<std::size_t>(end - start));
 }
 
 }  // namespace
