@@ -56,26 +56,33 @@ using MarkerSet = std::uint16_t;
 static_assert(MarkerCount <= 16);
 
 /// For each byte, the markers of the group from first to last that can have
-/// their anchor right after it: those whose byte before the anchor it is, and
-/// those that begin with their anchor. The last entry is for an anchor that
-/// begins the line.
-using MarkersAfter = std::array<MarkerSet, 257>;
+/// it at offset from their anchor: those that hold it there, and those that
+/// hold no byte there at all. The last entry is for a place outside the line.
+using MarkersBy = std::array<MarkerSet, 257>;
+constexpr std::size_t OutsideLine = 256;
 
-constexpr MarkersAfter markersAfter(std::size_t first, std::size_t last) {
-  MarkersAfter sets{};
+constexpr MarkersBy markersBy(std::size_t first, std::size_t last, int offset) {
+  MarkersBy sets{};
   for (std::size_t m = first; m < last; ++m) {
     const MarkerText& marker = Markers[m];
+    const auto place = static_cast<std::ptrdiff_t>(marker.anchor) + offset;
+    const bool holdsOne = place >= 0 && static_cast<std::size_t>(place) < marker.text.size();
     for (std::size_t byte = 0; byte < sets.size(); ++byte) {
-      const bool fits = marker.anchor == 0 ||
-                        static_cast<unsigned char>(marker.text[marker.anchor - 1]) == byte;
+      const bool fits =
+          !holdsOne || static_cast<unsigned char>(marker.text[static_cast<std::size_t>(place)]) == byte;
       if (fits) sets[byte] |= static_cast<MarkerSet>(1u << m);
     }
   }
   return sets;
 }
 
-constexpr MarkersAfter ColonMarkers = markersAfter(0, FirstLoMarker);
-constexpr MarkersAfter LoMarkers = markersAfter(FirstLoMarker, MarkerCount);
+/// The byte before the anchor rules out most markers of its group at once;
+/// for the "lo" group, the fifth byte after the "l" (the bracket of "Download
+/// [", the blank of "loads ") rules out most of the rest.
+constexpr int LoFurtherOffset = 5;
+constexpr MarkersBy ColonMarkers = markersBy(0, FirstLoMarker, -1);
+constexpr MarkersBy LoMarkers = markersBy(FirstLoMarker, MarkerCount, -1);
+constexpr MarkersBy LoMarkersFurther = markersBy(FirstLoMarker, MarkerCount, LoFurtherOffset);
 
 /// True when the marker stands in line with its anchor at position at.
 bool standsAt(std::string_view line, std::size_t at, const MarkerText& marker) {
@@ -95,6 +102,16 @@ void noteMarkers(std::string_view line, std::size_t at, MarkerSet candidates,
   }
 }
 
+/// The markers that can have their anchor at position at of line.
+MarkerSet candidatesAt(std::string_view line, std::size_t at) {
+  const std::size_t before = at > 0 ? static_cast<unsigned char>(line[at - 1]) : OutsideLine;
+  if (line[at] == ':') return ColonMarkers[before];
+  const std::size_t further = at + LoFurtherOffset;
+  const std::size_t byte =
+      further < line.size() ? static_cast<unsigned char>(line[further]) : OutsideLine;
+  return LoMarkers[before] & LoMarkersFurther[byte];
+}
+
 MarkerPlaces findMarkers(std::string_view line) {
   MarkerPlaces places;
   places.fill(None);
@@ -105,11 +122,7 @@ MarkerPlaces findMarkers(std::string_view line) {
       checkInterrupts();
       nextInterruptCheck = at + InterruptCheckStride;
     }
-    const bool colon = line[at] == ':';
-    // The byte before the anchor rules out most markers of its group at once.
-    const MarkersAfter& group = colon ? ColonMarkers : LoMarkers;
-    const MarkerSet candidates = group[at > 0 ? static_cast<unsigned char>(line[at - 1]) : 256];
-    if (candidates != 0) noteMarkers(line, at, candidates, places);
+    if (const MarkerSet candidates = candidatesAt(line, at)) noteMarkers(line, at, candidates, places);
   });
   return places;
 }
