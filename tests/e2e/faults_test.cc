@@ -308,7 +308,7 @@ TEST(FaultLog, ALineLongerThanTheCapEndsTheRunWithOutOfStringSpace) {
 }
 
 // Memory: a run takes no more than a small base and three times its longest
-// line; with less it ends with "Out of string space", the reports closed with
+// line, whichever field of a transfer the line's length lies in; with less it ends with "Out of string space", the reports closed with
 // whole lines. A sanitized build maps vast shadow memory and an emulator holds
 // the run among its own memory: there a data limit (ulimit -d) tells nothing.
 
@@ -367,7 +367,23 @@ INSTANTIATE_TEST_SUITE_P(
                       "\r\n12:00:00 AB   User: SHORT at 14400 baud\r\n"
                       "12:00:01 AB Download [Zmodem] A.ZIP\r\n"
                       "12:00:09 AB Downloads 350 kilobytes, 1650 cps\r\n",
-                      ""}),
+                      ""},
+        LongFieldCase{"UserName", "12:00:00 AB   User: ",
+                      " at 14400 baud\r\n"
+                      "12:00:01 AB Download [Zmodem] A.ZIP\r\n"
+                      "12:00:09 AB Downloads 350 kilobytes, 1650 cps\r\n",
+                      ""},
+        LongFieldCase{"Alias", "12:00:00 AB   User: SHORT at 14400 baud\r\n12:00:00 AB  Alias:",
+                      "\r\n12:00:01 AB Download [Zmodem] A.ZIP\r\n"
+                      "12:00:09 AB Downloads 350 kilobytes, 1650 cps\r\n",
+                      "USEALIAS=yes\r\n"},
+        LongFieldCase{"Protocol",
+                      "12:00:00 AB   User: SHORT at 14400 baud\r\n12:00:01 AB Download [",
+                      "] A.ZIP\r\n12:00:09 AB Downloads 350 kilobytes, 1650 cps\r\n", ""},
+        LongFieldCase{"Kilobytes",
+                      "12:00:00 AB   User: SHORT at 14400 baud\r\n"
+                      "12:00:01 AB Download [Zmodem] A.ZIP\r\n12:00:09 AB Downloads 35",
+                      " kilobytes, 1650 cps\r\n", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FaultMemory, TooLittleForALineEndsWithOutOfStringSpaceAndWholeLines) {
