@@ -155,6 +155,25 @@ TEST(FaultConsole, AReaderThatGoesAwayLeavesCompleteReports) {
   EXPECT_EQ(sandbox.read("RUN.ANS"), reference.ansi);
 }
 
+// Without a signal nothing is given up: a reader that is slow but reads gets
+// the whole console, the error report included.
+TEST(FaultConsole, ASlowReaderGetsTheWholeErrorReport) {
+  Sandbox sandbox;
+  Reference reference = referenceRun(sandbox, transfers(1, 20000));
+  sandbox.write("run.cfg", configuration("ref.log", "/dev/full", "run.ans"));
+  RunningTavrik run(sandbox, {"run.cfg"});
+  ASSERT_TRUE(run.waitUntilAsleep()) << "the console write waits for its reader";
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  RunResult result = run.finish();
+  EXPECT_EQ(result.exitCode, 255);
+  std::string output = maskAddress(result.output);
+  std::string report = errorReport("Disk full");
+  ASSERT_TRUE(output.ends_with(report)) << output.substr(output.size() - 200);
+  std::string before = output.substr(0, output.size() - report.size());
+  EXPECT_EQ(before, reference.console.substr(0, before.size()));
+  EXPECT_GT(before.size(), 65536u) << "more than a pipe holds came before the fault";
+}
+
 // Writes that wait for ever: the console's reader stopped reading, or a
 // report is a FIFO that nobody reads. The signal still ends the run, the
 // output that cannot be delivered is given up, and the regular files keep
