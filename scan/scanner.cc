@@ -115,9 +115,10 @@ MarkerSet candidatesAt(std::string_view line, std::size_t at) {
 MarkerPlaces findMarkers(std::string_view line) {
   MarkerPlaces places;
   places.fill(None);
-  std::size_t nextInterruptCheck = 0;
+  // The reader looked at the signals just before the line came; a long line
+  // full of anchors takes a while, and a signal does not wait for its end.
+  std::size_t nextInterruptCheck = InterruptCheckStride;
   forEachAnchor(line, ':', 'l', 'o', [&](std::size_t at) {
-    // A long line full of anchors takes a while: a signal does not wait for its end.
     if (at >= nextInterruptCheck) {
       checkInterrupts();
       nextInterruptCheck = at + InterruptCheckStride;
