@@ -191,10 +191,7 @@ struct Console::Impl final : TerminalKeeper {
     static_assert(LineWidth + 2 <= OutputBuffer::Room, "a line and its end fit in the room");
     char* const start = out.end();
     char* p = start;
-    for (std::string_view piece : pieces) {
-      if (!piece.empty()) std::memcpy(p, piece.data(), piece.size());
-      p += piece.size();
-    }
+    for (std::string_view piece : pieces) p = putBytes(p, piece);
     if (findLineBreak(start, p) != p) return false;
     p[0] = '\r';
     p[1] = '\n';

@@ -6,12 +6,38 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <string_view>
 
 namespace tavrik {
+
+/// Copies the bytes to out and gives the end of the copy. A field of up to
+/// sixteen bytes takes two loads that may overlap instead of a call.
+inline char* putBytes(char* out, std::string_view bytes) {
+  const char* from = bytes.data();
+  const std::size_t size = bytes.size();
+  const auto twoLoads = [&](auto word) {
+    constexpr std::size_t width = sizeof word;
+    decltype(word) tail;
+    std::memcpy(&word, from, width);
+    std::memcpy(&tail, from + size - width, width);
+    std::memcpy(out, &word, width);
+    std::memcpy(out + size - width, &tail, width);
+  };
+  if (size >= 8 && size <= 16) {
+    twoLoads(std::uint64_t{});
+  } else if (size >= 4 && size < 8) {
+    twoLoads(std::uint32_t{});
+  } else if (size < 4) {
+    for (std::size_t i = 0; i < size; ++i) out[i] = from[i];
+  } else {
+    std::memcpy(out, from, size);
+  }
+  return out + size;
+}
 
 class OutputBuffer {
  public:

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/extended.h"
+#include "base/output_buffer.h"
 
 namespace tavrik {
 namespace {
@@ -102,7 +103,7 @@ constexpr Separators PlainRowSeparators = separatorsOf(Frame::Plain, true);
 constexpr Separators AnsiCellSeparators = separatorsOf(Frame::Ansi, false);
 constexpr Separators AnsiRowSeparators = separatorsOf(Frame::Ansi, true);
 
-char* put(char* out, std::string_view text) { return std::copy(text.begin(), text.end(), out); }
+char* put(char* out, std::string_view text) { return putBytes(out, text); }
 
 char* put(char* out, const Separator& separator) {
   std::memcpy(out, separator.bytes.data(), SeparatorRoom);
