@@ -440,14 +440,41 @@ bool waitUntilOpen(pid_t pid, const std::string& path, int timeoutSeconds = 60) 
   return false;
 }
 
-class EndlessLine : public ::testing::TestWithParam<std::tuple<bool, int>> {};
+/// Where a line that never ends comes from: a FIFO fed with NULs (which the
+/// run drops) and never a CR, devices that read as NULs for ever, and a
+/// sparse file of NULs far larger than the run can read in the test's time.
+enum class EndlessLog { FifoOfNuls, DevZero, DevFull, SparseFile };
+
+class EndlessLine : public ::testing::TestWithParam<std::tuple<EndlessLog, int>> {};
+
+std::string endlessLogName(EndlessLog kind) {
+  switch (kind) {
+    case EndlessLog::FifoOfNuls: return "FifoOfNuls";
+    case EndlessLog::DevZero: return "DevZero";
+    case EndlessLog::DevFull: return "DevFull";
+    default: return "SparseFile";
+  }
+}
+
+std::string endlessLogPath(EndlessLog kind, const Sandbox& sandbox) {
+  switch (kind) {
+    case EndlessLog::DevZero: return "/dev/zero";
+    case EndlessLog::DevFull: return "/dev/full";
+    default: return sandbox.path("feed.log");
+  }
+}
 
 TEST_P(EndlessLine, StillEndsAtTheSignal) {
-  auto [fromFifo, signal] = GetParam();
+  auto [kind, signal] = GetParam();
+  const bool fromFifo = kind == EndlessLog::FifoOfNuls;
   Sandbox sandbox;
   const std::string first = transfers(1, 1);
   Reference reference = referenceRun(sandbox, first, WithoutBestSections);
-  const std::string log = fromFifo ? sandbox.path("feed.log") : "/dev/zero";
+  const std::string log = endlessLogPath(kind, sandbox);
+  if (kind == EndlessLog::SparseFile) {
+    sandbox.write("feed.log", "");
+    std::filesystem::resize_file(log, std::uintmax_t{64} << 30);
+  }
   sandbox.write("run.cfg", configuration(log, "run.txt", "run.ans") + WithoutBestSections);
   std::optional<FifoFeed> feed;
   if (fromFifo) feed.emplace(log);
@@ -491,15 +518,44 @@ TEST_P(EndlessLine, StillEndsAtTheSignal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fault, EndlessLine,
-                         ::testing::Combine(::testing::Bool(),
+                         ::testing::Combine(::testing::Values(EndlessLog::FifoOfNuls,
+                                                              EndlessLog::DevZero,
+                                                              EndlessLog::DevFull,
+                                                              EndlessLog::SparseFile),
                                             ::testing::Values(SIGINT, SIGTERM, SIGHUP)),
                          [](const auto& info) {
                            int signal = std::get<1>(info.param);
                            std::string name = signal == SIGINT    ? "Int"
                                               : signal == SIGTERM ? "Term"
                                                                   : "Hup";
-                           return (std::get<0>(info.param) ? "FifoOfNuls" : "DevZero") + name;
+                           return endlessLogName(std::get<0>(info.param)) + name;
                          });
+
+TEST(FaultLog, AFifoLineWithoutEndStopsAtTheCapWithOutOfStringSpace) {
+  Sandbox sandbox;
+  const std::string first = transfers(1, 1);
+  Reference reference = referenceRun(sandbox, first, WithoutBestSections);
+  sandbox.write("run.cfg", configuration("feed.log", "run.txt", "run.ans") + WithoutBestSections);
+  FifoFeed feed(sandbox.path("feed.log"));
+  RunningTavrik run(sandbox, {"run.cfg"});
+  ASSERT_TRUE(feed.open()) << "tavrik never opened its log";
+  std::thread writer([&] {
+    try {
+      feed.write(first);
+      const std::string bytes(64 << 10, 'x');  // never a CR, and nothing that is dropped
+      for (std::size_t sent = 0; sent <= 2 * LineCap; sent += bytes.size()) feed.write(bytes);
+    } catch (const std::runtime_error&) {
+      // the run has ended
+    }
+  });
+  RunResult result = run.finish();
+  writer.join();
+  EXPECT_EQ(result.exitCode, 255);
+  const std::string echoed = firstLines(reference.console, BannerLines + EchoLines);
+  EXPECT_EQ(maskAddress(result.output), echoed + errorReport("Out of string space"));
+  EXPECT_EQ(sandbox.read("RUN.TXT"), firstLines(reference.plain, ReportHeadLines + 1));
+  EXPECT_EQ(sandbox.read("RUN.ANS"), firstLines(reference.ansi, ReportHeadLines + 1));
+}
 
 /// Random bytes with no Ctrl-Z, so that all of them are read, and now and
 /// then a transfer whose caller's name is random bytes too.
