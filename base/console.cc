@@ -131,8 +131,7 @@ struct Console::Impl final : TerminalKeeper {
   /// the rest of the console is given up, and a run that goes on ends by it.
   bool signalEndsTheWait() {
     if (!mayWait || pendingSignal.load(std::memory_order_relaxed) == 0) return false;
-    outputBroken = true;
-    out.clear();
+    outputBroken = true;  // what waits in the buffer is never sent
     checkSignals();
     return true;
   }

@@ -24,6 +24,35 @@ class TerminalSystem : public FakeSystem {
   int terminalRows(int) override { return rows; }
 };
 
+/// Standard output a pipe whose reader stopped: each write waits until a
+/// SIGTERM interrupts it.
+class StuckPipeSystem : public FakeSystem {
+ public:
+  int statDescriptor(int fd, FileInfo* info) override {
+    if (fd != 1) return FakeSystem::statDescriptor(fd, info);
+    *info = FileInfo{};
+    return 0;
+  }
+  long write(int fd, const char* data, std::size_t size) override {
+    if (fd != 1) return FakeSystem::write(fd, data, size);
+    noteSignal(SIGTERM);
+    return -EINTR;
+  }
+};
+
+// The run already ends and no longer acts on signals: a signal in a console
+// write that waits gives the rest of the console up, whatever was waiting.
+TEST(RedirectedConsole, ASignalInAWaitingWriteAtTheEndGivesTheConsoleUp) {
+  StuckPipeSystem system;
+  {
+    Console console(system);
+    console.ignoreInterrupts();
+    for (int line = 0; line < 3000; ++line) console.writeLine(std::string(70, 'x'));
+    console.writeText("*Break*");
+  }
+  EXPECT_EQ(pendingSignal.exchange(0), SIGTERM);
+}
+
 TEST(RedirectedConsole, PiecesThatDoNotFitBeginANewLine) {
   FakeSystem system;
   {
