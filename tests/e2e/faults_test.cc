@@ -456,6 +456,8 @@ std::string endlessLogName(EndlessLog kind) {
   }
 }
 
+void PrintTo(EndlessLog kind, std::ostream* out) { *out << endlessLogName(kind); }
+
 std::string endlessLogPath(EndlessLog kind, const Sandbox& sandbox) {
   switch (kind) {
     case EndlessLog::DevZero: return "/dev/zero";
