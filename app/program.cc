@@ -74,7 +74,7 @@ class Program {
   /// Hands one log line to the scanner, and a counted transfer on to the reports.
   void scanLine(std::string_view line);
   void openReports();
-  void reportTransfer(const TransferRecord& record);
+  void reportTransfer(const TransferView& record);
   void finishReports();
   void showBestSection(BestSectionKind kind, const TransferRecord& record);
   RunOutcome reportError(const RunError& error);
@@ -203,7 +203,7 @@ void Program::scanLog() {
 void Program::scanLine(std::string_view line) {
   if (scanLogLine(scan_, line, settings_.useAlias) && computeTransferFigures(scan_, figures_)) {
     updateBestTransfers(best_, figures_, settings_.calcTopEff);
-    reportTransfer(*figures_.record);
+    reportTransfer(figures_.transfer);
   }
 }
 
@@ -215,7 +215,7 @@ void Program::openReports() {
   startEcho(console_);
 }
 
-void Program::reportTransfer(const TransferRecord& record) {
+void Program::reportTransfer(const TransferView& record) {
   echoTransfer(console_, record);
   plain_.writeRow(record);
   ansi_.writeRow(record);

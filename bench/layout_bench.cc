@@ -8,7 +8,7 @@
 namespace tavrik {
 namespace {
 
-const TransferRecord Record{"JOHN DOE", "Zmodem", "14400", "350", "1650", "Down", " 115"};
+const TransferView Record{"JOHN DOE", "Zmodem", "14400", "350", "1650", "Down", " 115"};
 
 void putRows(benchmark::State& state, Frame frame) {
   char room[1024];

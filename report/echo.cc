@@ -16,7 +16,7 @@ constexpr std::size_t UnderlineLength = 7;
 
 void startEcho(Console& console) { console.setColor(BrightWhite); }
 
-void echoTransfer(Console& console, const TransferRecord& record) {
+void echoTransfer(Console& console, const TransferView& record) {
   console.writeLineOfPieces({"Processing: ", record.userName, " CPS: ", record.cps, " Kilo: ",
                         record.kilobytes, " Baud: ", record.baud});
   console.writeLineOfPieces({"Dir: ", record.direction, " Eff: ", record.efficiencyText, " Prot: ",
@@ -24,7 +24,7 @@ void echoTransfer(Console& console, const TransferRecord& record) {
   console.writeLine();
 }
 
-void showBestBlock(Console& console, BestSectionKind kind, const TransferRecord& record) {
+void showBestBlock(Console& console, BestSectionKind kind, const TransferView& record) {
   bool rate = kind == BestSectionKind::Rate;
   console.setColor(LightBlue, Black);
   console.writeLine(rate ? "Top CPS" : "Top Eff");

@@ -11,9 +11,9 @@ namespace tavrik {
 /// Sets the bright white foreground of the echo lines; the background stays.
 void startEcho(Console& console);
 /// Two lines naming the transfer's fields, then an empty line.
-void echoTransfer(Console& console, const TransferRecord& record);
+void echoTransfer(Console& console, const TransferView& record);
 /// The kind's title, an underline, the record's user and its rate or
 /// efficiency; leaves the console in yellow on black.
-void showBestBlock(Console& console, BestSectionKind kind, const TransferRecord& record);
+void showBestBlock(Console& console, BestSectionKind kind, const TransferView& record);
 
 }  // namespace tavrik

@@ -14,7 +14,7 @@ enum class Pad { Before, After, None };
 
 struct Column {
   std::string_view heading;
-  Text TransferRecord::*field;
+  std::string_view TransferView::*field;
   std::string_view lead;  // fixed text before the field and its blanks
   Pad pad;
   std::size_t limit;      // the longest field that needs no more room
@@ -24,13 +24,13 @@ struct Column {
 
 // The efficiency text arrives right-aligned to four characters, so it takes no blanks here.
 constexpr std::array<Column, ColumnCount> Columns{{
-    {" User Name             ", &TransferRecord::userName, " ", Pad::After, 22, "", AnsiBrightYellow},
-    {" Protocol ", &TransferRecord::protocol, " ", Pad::After, 9, "", AnsiBold},
-    {" Baud  ", &TransferRecord::baud, "", Pad::Before, 6, " ", AnsiRed},
-    {" K-Bytes  ", &TransferRecord::kilobytes, "", Pad::Before, 7, " K ", AnsiBrightCyan},
-    {" CPS     ", &TransferRecord::cps, "", Pad::Before, 8, " ", AnsiBrightGreen},
-    {" Dir  ", &TransferRecord::direction, " ", Pad::After, 5, "", AnsiBrightBlue},
-    {" Eff. ", &TransferRecord::efficiencyText, "", Pad::None, 4, "% ", AnsiBrightMagenta},
+    {" User Name             ", &TransferView::userName, " ", Pad::After, 22, "", AnsiBrightYellow},
+    {" Protocol ", &TransferView::protocol, " ", Pad::After, 9, "", AnsiBold},
+    {" Baud  ", &TransferView::baud, "", Pad::Before, 6, " ", AnsiRed},
+    {" K-Bytes  ", &TransferView::kilobytes, "", Pad::Before, 7, " K ", AnsiBrightCyan},
+    {" CPS     ", &TransferView::cps, "", Pad::Before, 8, " ", AnsiBrightGreen},
+    {" Dir  ", &TransferView::direction, " ", Pad::After, 5, "", AnsiBrightBlue},
+    {" Eff. ", &TransferView::efficiencyText, "", Pad::None, 4, "% ", AnsiBrightMagenta},
 }};
 
 constexpr bool columnsMatchWidths() {
@@ -144,7 +144,7 @@ void appendLine(Text& out, const Separators& separators, const Fields& fields) {
   out.resize(start + size);
 }
 
-Fields recordFields(const TransferRecord& record) {
+Fields recordFields(const TransferView& record) {
   Fields fields;
   for (std::size_t i = 0; i < ColumnCount; ++i) fields[i] = padded(Columns[i], record.*Columns[i].field);
   return fields;
@@ -164,7 +164,7 @@ Cells headingCells() {
   return cells;
 }
 
-Cells formatCells(const TransferRecord& record) {
+Cells formatCells(const TransferView& record) {
   const Fields fields = recordFields(record);
   Cells cells;
   for (std::size_t i = 0; i < ColumnCount; ++i) {
@@ -187,7 +187,7 @@ Text ansiLine(const Cells& cells) {
   return line;
 }
 
-std::size_t putRow(char* out, std::size_t room, Frame frame, const TransferRecord& record) {
+std::size_t putRow(char* out, std::size_t room, Frame frame, const TransferView& record) {
   const Separators& separators = frame == Frame::Plain ? PlainRowSeparators : AnsiRowSeparators;
   const Fields fields = recordFields(record);
   const std::size_t size = lineSize(separators, fields);
@@ -196,7 +196,7 @@ std::size_t putRow(char* out, std::size_t room, Frame frame, const TransferRecor
   return size;
 }
 
-void forEachRowPiece(Frame frame, const TransferRecord& record,
+void forEachRowPiece(Frame frame, const TransferView& record,
                      const std::function<void(std::string_view)>& add) {
   const Separators& separators = frame == Frame::Plain ? PlainRowSeparators : AnsiRowSeparators;
   const std::string_view blanks(SeparatorBlanks.data(), SeparatorRoom);

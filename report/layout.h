@@ -81,7 +81,7 @@ using Cells = std::array<Text, ColumnCount>;
 /// The fixed cells of the heading line.
 Cells headingCells();
 /// The cells of a transfer's row; a field longer than its column is written whole.
-Cells formatCells(const TransferRecord& record);
+Cells formatCells(const TransferView& record);
 /// A vertical line, then each cell followed by a vertical line.
 Text plainLine(const Cells& cells);
 /// Each cell after a blue vertical line and its column's colour; a blue line at the end.
@@ -92,10 +92,10 @@ enum class Frame { Plain, Ansi };
 /// Puts the row of the record's cells at out, when it fits in room bytes;
 /// bytes of the room beyond the row may change. Gives the row's length, or 0
 /// (nothing put) when it does not fit.
-std::size_t putRow(char* out, std::size_t room, Frame frame, const TransferRecord& record);
+std::size_t putRow(char* out, std::size_t room, Frame frame, const TransferView& record);
 /// Hands the row of the record's cells to add piece by piece, for a row too
 /// long to be put in one room: its fields are never copied.
-void forEachRowPiece(Frame frame, const TransferRecord& record,
+void forEachRowPiece(Frame frame, const TransferView& record,
                      const std::function<void(std::string_view)>& add);
 
 /// Blanks before a text of length characters to centre it on an 80-column

@@ -32,7 +32,7 @@ class TableReport {
     writeRule(MiddleRule);
   }
   /// The row goes straight into the file's buffer, or piece by piece when it is too long.
-  void writeRow(const TransferRecord& record) {
+  void writeRow(const TransferView& record) {
     files_.beginLine(channel_);
     if (std::size_t size = putRow(files_.lineRoom(), LineFiles::LineRoom, Style::frame, record)) {
       files_.commitToLine(size);
@@ -45,7 +45,7 @@ class TableReport {
   /// The bottom rule that closes the main table.
   void writeTableEnd() { writeRule(BottomRule); }
   /// The centred heading, then the record's row between a top and a bottom rule.
-  void writeBestSection(BestSectionKind kind, const TransferRecord& record) {
+  void writeBestSection(BestSectionKind kind, const TransferView& record) {
     writeLine([kind](Text& out) { Style::sectionHeading(out, kind); });
     writeRule(TopRule);
     writeRow(record);

@@ -68,26 +68,25 @@ bool computeTransferFigures(const ScanState& state, TransferFigures& figures) {
   }
   figures.cpsValue = numberOf(state.cps);
   figures.efficiencyValue = figures.efficiencies.efficiencyOf(figures.cpsValue, figures.baudValue);
-  if (figures.record.use_count() > 1) figures.record = std::make_shared<TransferRecord>();
-  TransferRecord& record = *figures.record;
-  record.userName.assign(state.userName);
-  record.protocol.assign(state.protocol);
-  record.baud.assign(state.baud);
-  record.kilobytes.assign(state.kilobytes);
-  record.cps.assign(state.cps);
-  record.direction.assign(state.direction);
-  setEfficiencyText(record.efficiencyText, figures.efficiencyValue);
+  setEfficiencyText(figures.efficiencyText, figures.efficiencyValue);
+  figures.transfer = {state.userName, state.protocol, state.baud,          state.kilobytes,
+                      state.cps,      state.direction, figures.efficiencyText};
   return true;
 }
 
 void updateBestTransfers(BestTransfers& best, const TransferFigures& figures, bool calcTopEff) {
-  if (figures.cpsValue >= best.bestCpsValue) {
+  const bool bestRate = figures.cpsValue >= best.bestCpsValue;
+  const bool bestEfficiency = calcTopEff && figures.efficiencyValue >= best.bestEfficiencyValue;
+  if (!bestRate && !bestEfficiency) return;
+  // One copy, shared when the transfer is best in both.
+  const auto record = std::make_shared<const TransferRecord>(copyOf(figures.transfer));
+  if (bestRate) {
     best.bestCpsValue = figures.cpsValue;
-    best.bestCps = figures.record;
+    best.bestCps = record;
   }
-  if (calcTopEff && figures.efficiencyValue >= best.bestEfficiencyValue) {
+  if (bestEfficiency) {
     best.bestEfficiencyValue = figures.efficiencyValue;
-    best.bestEfficiency = figures.record;
+    best.bestEfficiency = record;
   }
 }
 

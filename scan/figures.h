@@ -31,9 +31,15 @@ class EfficiencyCache {
 /// One counted transfer: its texts, its rate, its line speed and its
 /// efficiency in per cent.
 struct TransferFigures {
-  /// The texts; once a best transfer shares them they never change again, and
-  /// the next transfer gets texts of its own.
-  std::shared_ptr<TransferRecord> record = std::make_shared<TransferRecord>();
+  TransferFigures() = default;
+  /// A copy would view the efficiency text of the original.
+  TransferFigures(const TransferFigures&) = delete;
+  TransferFigures& operator=(const TransferFigures&) = delete;
+
+  /// Views of the scanned texts and of efficiencyText: they last until the
+  /// next line is scanned, and a best transfer takes copies.
+  TransferView transfer;
+  Text efficiencyText;
   std::int64_t cpsValue = 0;
   std::int64_t baudValue = 0;
   Text baudText;  // the text that baudValue was read from
@@ -42,11 +48,11 @@ struct TransferFigures {
 };
 
 /// Answers whether the transfer in state counts (baud and kilobytes are not
-/// the text "0"); only then fills figures, reusing the capacity of its texts.
+/// the text "0"); only then fills figures, whose texts then view those of state.
 bool computeTransferFigures(const ScanState& state, TransferFigures& figures);
 
-/// The best transfer by rate and by efficiency so far; empty at the start.
-/// Both may share one record.
+/// The best transfer by rate and by efficiency so far, with texts of their
+/// own; empty at the start. Both may share one record.
 struct BestTransfers {
   std::shared_ptr<const TransferRecord> bestCps = std::make_shared<const TransferRecord>();
   std::int64_t bestCpsValue = 0;
@@ -55,7 +61,8 @@ struct BestTransfers {
 };
 
 /// Takes a counted transfer into best; an equal value replaces the earlier
-/// transfer. The efficiency is only kept when calcTopEff is set.
+/// transfer. The efficiency is only kept when calcTopEff is set. Only a
+/// transfer that becomes a best one has its texts copied.
 void updateBestTransfers(BestTransfers& best, const TransferFigures& figures, bool calcTopEff);
 
 }  // namespace tavrik

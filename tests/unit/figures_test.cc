@@ -6,7 +6,6 @@
 #include <limits>
 #include <string>
 #include <string_view>
-#include <utility>
 
 namespace tavrik {
 namespace {
@@ -33,7 +32,7 @@ TEST_P(TransferFiguresTest, ComputesRateAndEfficiency) {
   ASSERT_TRUE(computeTransferFigures(transferState(c.cps, c.baud), figures));
   EXPECT_EQ(figures.cpsValue, c.cpsValue);
   EXPECT_EQ(figures.efficiencyValue, c.efficiencyValue);
-  EXPECT_EQ(figures.record->efficiencyText, c.efficiencyText);
+  EXPECT_EQ(figures.transfer.efficiencyText, c.efficiencyText);
 }
 
 constexpr std::int64_t Largest = std::numeric_limits<std::int64_t>::max();
@@ -88,8 +87,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, TransferCountsTest,
 
 TEST(TransferFigures, RecordTakesTheScannedTexts) {
   TransferFigures figures;
-  ASSERT_TRUE(computeTransferFigures(transferState("1650", "14400"), figures));
-  const TransferRecord& r = *figures.record;
+  const ScanState state = transferState("1650", "14400");
+  ASSERT_TRUE(computeTransferFigures(state, figures));
+  const TransferView& r = figures.transfer;
   EXPECT_EQ(r.userName, "JOHN DOE");
   EXPECT_EQ(r.protocol, "Zmodem");
   EXPECT_EQ(r.baud, "14400");
@@ -101,12 +101,13 @@ TEST(TransferFigures, RecordTakesTheScannedTexts) {
 
 TEST(TransferFigures, DroppedTransferLeavesTheFiguresAlone) {
   TransferFigures figures;
-  ASSERT_TRUE(computeTransferFigures(transferState("1650", "14400"), figures));
+  const ScanState counted = transferState("1650", "14400");
+  ASSERT_TRUE(computeTransferFigures(counted, figures));
   EXPECT_FALSE(computeTransferFigures(transferState("99", "0"), figures));
   EXPECT_EQ(figures.cpsValue, 1650);
   EXPECT_EQ(figures.efficiencyValue, 115);
-  EXPECT_EQ(figures.record->cps, "1650");
-  EXPECT_EQ(figures.record->efficiencyText, " 115");
+  EXPECT_EQ(figures.transfer.cps, "1650");
+  EXPECT_EQ(figures.transfer.efficiencyText, " 115");
 }
 
 TEST(TransferFigures, EachTransferGetsTheEfficiencyOfItsOwnLineSpeed) {
@@ -120,15 +121,16 @@ TEST(TransferFigures, EachTransferGetsTheEfficiencyOfItsOwnLineSpeed) {
   for (const FigureCase& c : transfers) {
     ASSERT_TRUE(computeTransferFigures(transferState(c.cps, c.baud), figures));
     EXPECT_EQ(figures.efficiencyValue, c.efficiencyValue) << c.baud;
-    EXPECT_EQ(figures.record->efficiencyText, c.efficiencyText) << c.baud;
+    EXPECT_EQ(figures.transfer.efficiencyText, c.efficiencyText) << c.baud;
   }
 }
 
 TEST(TransferFigures, LaterTransferReplacesEveryText) {
   TransferFigures figures;
   ASSERT_TRUE(computeTransferFigures(transferState("1650", "14400"), figures));
-  ASSERT_TRUE(computeTransferFigures(ScanState{"", "", "", "5", "", "Upld"}, figures));
-  const TransferRecord& r = *figures.record;
+  const ScanState later{"", "", "", "5", "", "Upld"};
+  ASSERT_TRUE(computeTransferFigures(later, figures));
+  const TransferView& r = figures.transfer;
   EXPECT_EQ(r.userName, "");
   EXPECT_EQ(r.protocol, "");
   EXPECT_EQ(r.baud, "");
@@ -173,27 +175,29 @@ TEST(TransferFigures, RememberedEfficienciesMatchFreshOnes) {
   }
 }
 
-TransferFigures figuresOf(std::string userName, std::int64_t cpsValue, std::int64_t efficiencyValue) {
+/// Takes a transfer of userName with the given rate and efficiency into best.
+void take(BestTransfers& best, std::string_view userName, std::int64_t cpsValue,
+          std::int64_t efficiencyValue, bool calcTopEff = true) {
   TransferFigures figures;
-  figures.record->userName = std::move(userName);
+  figures.transfer.userName = userName;
   figures.cpsValue = cpsValue;
   figures.efficiencyValue = efficiencyValue;
-  return figures;
+  updateBestTransfers(best, figures, calcTopEff);
 }
 
 TEST(BestTransfers, EqualValueGoesToTheLaterTransfer) {
   BestTransfers best;
-  updateBestTransfers(best, figuresOf("FIRST", 100, 50), true);
-  updateBestTransfers(best, figuresOf("SECOND", 100, 50), true);
+  take(best, "FIRST", 100, 50);
+  take(best, "SECOND", 100, 50);
   EXPECT_EQ(best.bestCps->userName, "SECOND");
   EXPECT_EQ(best.bestEfficiency->userName, "SECOND");
 }
 
 TEST(BestTransfers, RateAndEfficiencyAreKeptApart) {
   BestTransfers best;
-  updateBestTransfers(best, figuresOf("FAST", 200, 40), true);
-  updateBestTransfers(best, figuresOf("EFFICIENT", 100, 90), true);
-  updateBestTransfers(best, figuresOf("WORSE", 150, 60), true);
+  take(best, "FAST", 200, 40);
+  take(best, "EFFICIENT", 100, 90);
+  take(best, "WORSE", 150, 60);
   EXPECT_EQ(best.bestCps->userName, "FAST");
   EXPECT_EQ(best.bestCpsValue, 200);
   EXPECT_EQ(best.bestEfficiency->userName, "EFFICIENT");
@@ -202,7 +206,7 @@ TEST(BestTransfers, RateAndEfficiencyAreKeptApart) {
 
 TEST(BestTransfers, ZeroRateReplacesTheEmptyBest) {
   BestTransfers best;
-  updateBestTransfers(best, figuresOf("IDLE", 0, 0), true);
+  take(best, "IDLE", 0, 0);
   EXPECT_EQ(best.bestCps->userName, "IDLE");
   EXPECT_EQ(best.bestCpsValue, 0);
   EXPECT_EQ(best.bestEfficiency->userName, "IDLE");
@@ -211,20 +215,20 @@ TEST(BestTransfers, ZeroRateReplacesTheEmptyBest) {
 
 TEST(BestTransfers, NegativeValueNeverReplaces) {
   BestTransfers best;
-  updateBestTransfers(best, figuresOf("MINUS", -5, -2), true);
+  take(best, "MINUS", -5, -2);
   EXPECT_EQ(best.bestCps->userName, "");
   EXPECT_EQ(best.bestCpsValue, 0);
   EXPECT_EQ(best.bestEfficiency->userName, "");
   EXPECT_EQ(best.bestEfficiencyValue, 0);
-  updateBestTransfers(best, figuresOf("IDLE", 0, 0), true);
-  updateBestTransfers(best, figuresOf("MINUS", -5, -2), true);
+  take(best, "IDLE", 0, 0);
+  take(best, "MINUS", -5, -2);
   EXPECT_EQ(best.bestCps->userName, "IDLE");
   EXPECT_EQ(best.bestEfficiency->userName, "IDLE");
 }
 
 TEST(BestTransfers, WithoutCalcTopEffOnlyTheRateIsKept) {
   BestTransfers best;
-  updateBestTransfers(best, figuresOf("FAST", 200, 90), false);
+  take(best, "FAST", 200, 90, false);
   EXPECT_EQ(best.bestCps->userName, "FAST");
   EXPECT_EQ(best.bestCpsValue, 200);
   EXPECT_EQ(best.bestEfficiency->userName, "");
@@ -235,7 +239,8 @@ TEST(BestTransfers, WithoutCalcTopEffOnlyTheRateIsKept) {
 TEST(BestTransfers, LaterTransfersLeaveTheBestAlone) {
   BestTransfers best;
   TransferFigures figures;
-  ASSERT_TRUE(computeTransferFigures(transferState("1650", "14400"), figures));
+  const ScanState faster = transferState("1650", "14400");
+  ASSERT_TRUE(computeTransferFigures(faster, figures));
   updateBestTransfers(best, figures, true);
   ScanState slower{"SLOW POKE", "2400", "Xmodem", "20", "5", "Upld"};
   ASSERT_TRUE(computeTransferFigures(slower, figures));
@@ -246,7 +251,24 @@ TEST(BestTransfers, LaterTransfersLeaveTheBestAlone) {
     EXPECT_EQ(kept->cps, "1650");
     EXPECT_EQ(kept->efficiencyText, " 115");
   }
-  EXPECT_EQ(figures.record->userName, "SLOW POKE");
+  EXPECT_EQ(figures.transfer.userName, "SLOW POKE");
+}
+
+TEST(BestTransfers, BestKeepsItsTextsWhenTheLineIsOverwritten) {
+  BestTransfers best;
+  TransferFigures figures;
+  std::string line = "1650 350";
+  ScanState state{"JOHN DOE", "14400", "Zmodem", std::string_view(line).substr(0, 4),
+                  std::string_view(line).substr(5), "Down"};
+  ASSERT_TRUE(computeTransferFigures(state, figures));
+  updateBestTransfers(best, figures, true);
+  line.replace(0, line.size(), "9999 999");
+  state.userName = "SOMEONE ELSE";
+  for (const TransferRecord* kept : {best.bestCps.get(), best.bestEfficiency.get()}) {
+    EXPECT_EQ(kept->userName, "JOHN DOE");
+    EXPECT_EQ(kept->cps, "1650");
+    EXPECT_EQ(kept->kilobytes, "350");
+  }
 }
 
 }  // namespace
