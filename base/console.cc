@@ -23,6 +23,9 @@ constexpr double ClockTicksPerSecond = 18.2;
 /// Saves the cursor, gives the whole screen back to scrolling (which homes the
 /// cursor), puts the cursor back and resets the colours.
 constexpr std::string_view WholeScreenBack = "\x1b" "7\x1b[r\x1b" "8\x1b[0m";
+/// The longest wait to give the terminal back once a signal ends the run: a
+/// terminal whose output is stopped (Ctrl-S) never keeps the run from ending.
+constexpr int GiveBackMilliseconds = 100;
 
 /// The ANSI colour number of a colour of the PC's palette (whose order is blue, green, red).
 int ansiColour(int pcColour) {
@@ -262,6 +265,20 @@ struct Console::Impl final : TerminalKeeper {
     if (changes & (Continued | Resized)) takeTerminalAgain();
   }
 
+  /// A signal ends the run: the terminal gets its colours, scroll region and
+  /// cursor back even when its output waits. When console text had to be
+  /// given up, the text it has not shown yet is dropped so that the restore
+  /// goes out next.
+  void giveTerminalBackInTime() {
+    flush();
+    if (screen < 0) return;
+    std::string back = onTerminal ? "\x1b[0m" : "";
+    if (regionSet) back += WholeScreenBack;
+    if (back.empty()) return;
+    if (onTerminal && outputBroken) system.discardUnshownOutput(StandardOutput);
+    system.writeWithin(screen, back.data(), back.size(), GiveBackMilliseconds);
+  }
+
   /// What waits in the buffer stays there and shows after the terminal is taken again.
   void giveTerminalBack() {
     if (regionSet) writeAll(screen, WholeScreenBack);
@@ -397,6 +414,7 @@ int Console::promptForKeyIfInteractive() {
   impl_->lineEnd();
   impl_->put("Hit any key to return to system");
   impl_->flush();
+  if (impl_->outputBroken) return pendingSignal.exchange(0);  // no prompt shows: no key is awaited
   impl_->system.sleepMilliseconds(250);
   while (!impl_->system.discardKeysAndAwaitOne(StandardInput)) {
     bool stopped = (pendingTerminalChanges.load(std::memory_order_relaxed) & StopRequested) != 0;
@@ -417,9 +435,13 @@ void Console::finish() {
   impl_->finished = true;
   impl_->foreground = 7;
   impl_->background = 0;
-  if (impl_->onTerminal) impl_->add("\x1b[0m");
-  impl_->flush();
-  if (impl_->regionSet) impl_->toScreen(WholeScreenBack);
+  if (impl_->givingUp) {
+    impl_->giveTerminalBackInTime();
+  } else {
+    if (impl_->onTerminal) impl_->add("\x1b[0m");
+    impl_->flush();
+    if (impl_->regionSet) impl_->toScreen(WholeScreenBack);
+  }
   impl_->regionSet = false;
   if (impl_->ownsScreen) impl_->system.close(impl_->screen);
 }

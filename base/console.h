@@ -45,7 +45,8 @@ class Console {
   /// noticed: the run is already ending.
   void ignoreInterrupts();
   /// From now on console text that a pipe or device cannot take at once is
-  /// given up: a signal ends the run.
+  /// given up, and the terminal is given back within a short wait: a signal
+  /// ends the run.
   void giveUpWaitingWrites();
   /// Writes text at the cursor with no line end before it, whatever its length.
   void writeAtCursor(std::string_view text);
@@ -54,7 +55,8 @@ class Console {
   /// otherwise on standard error, after the console text written so far.
   void writeNote(std::string_view note);
   /// The key prompt of the error report, when standard input and output are
-  /// both terminals. Returns the signal that came before the key, or 0.
+  /// both terminals and the console text still gets there. Returns the signal
+  /// that came before the key, or 0.
   int promptForKeyIfInteractive();
   /// Leaves the terminal with default attributes and its whole scroll region,
   /// and writes out what is buffered.

@@ -91,6 +91,11 @@ class System {
   /// Discards every key typed so far, then waits for one key and discards it.
   /// True when the key came; false when a signal or a terminal change came first.
   virtual bool discardKeysAndAwaitOne(int fd) = 0;
+  /// Drops what was written to the terminal fd and not yet shown.
+  virtual void discardUnshownOutput(int fd) = 0;
+  /// Writes as much of the bytes as the terminal fd takes within the
+  /// milliseconds; the count written, or -EAGAIN when none went.
+  virtual long writeWithin(int fd, const char* data, std::size_t size, int milliseconds) = 0;
 
   // Time and signals.
   virtual std::int64_t monotonicMilliseconds() = 0;
@@ -146,6 +151,8 @@ class PosixSystem : public System {
   int terminalRows(int fd) override;
   bool waitForKey(int fd, int milliseconds) override;
   bool discardKeysAndAwaitOne(int fd) override;
+  void discardUnshownOutput(int fd) override;
+  long writeWithin(int fd, const char* data, std::size_t size, int milliseconds) override;
   std::int64_t monotonicMilliseconds() override;
   void sleepMilliseconds(int milliseconds) override;
   void suspend() override;

@@ -279,6 +279,25 @@ bool PosixSystem::discardKeysAndAwaitOne(int fd) {
   return false;
 }
 
+void PosixSystem::discardUnshownOutput(int fd) { ::tcflush(fd, TCOFLUSH); }
+
+long PosixSystem::writeWithin(int fd, const char* data, std::size_t size, int milliseconds) {
+  const std::int64_t deadline = monotonicMilliseconds() + milliseconds;
+  std::size_t done = 0;
+  while (done < size) {
+    struct pollfd watch {fd, POLLOUT, 0};
+    int left = static_cast<int>(std::max<std::int64_t>(0, deadline - monotonicMilliseconds()));
+    int ready = ::poll(&watch, 1, left);
+    if (ready < 0 && errno == EINTR && left > 0) continue;
+    if (ready != 1 || (watch.revents & POLLOUT) == 0) break;
+    long n = write(fd, data + done, std::min<std::size_t>(size - done, PIPE_BUF));
+    if (n == -EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return done > 0 ? static_cast<long>(done) : -EAGAIN;
+}
+
 std::int64_t PosixSystem::monotonicMilliseconds() {
   struct timespec now {};
   ::clock_gettime(CLOCK_MONOTONIC, &now);

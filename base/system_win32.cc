@@ -370,6 +370,14 @@ bool Win32System::discardKeysAndAwaitOne(int fd) {
   return false;
 }
 
+// A console keeps no output that it has not shown, and has no way to bound
+// a write: the bytes are written as any other.
+void Win32System::discardUnshownOutput(int) {}
+
+long Win32System::writeWithin(int fd, const char* data, std::size_t size, int) {
+  return write(fd, data, size);
+}
+
 std::int64_t Win32System::monotonicMilliseconds() {
   return static_cast<std::int64_t>(GetTickCount64());
 }

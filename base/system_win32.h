@@ -59,6 +59,8 @@ class Win32System : public System {
   int terminalRows(int fd) override;
   bool waitForKey(int fd, int milliseconds) override;
   bool discardKeysAndAwaitOne(int fd) override;
+  void discardUnshownOutput(int fd) override;
+  long writeWithin(int fd, const char* data, std::size_t size, int milliseconds) override;
   std::int64_t monotonicMilliseconds() override;
   void sleepMilliseconds(int milliseconds) override;
   void suspend() override;

@@ -254,6 +254,79 @@ TEST(Terminal, TheStopKeyGivesTheWholeScreenBackAndTheRunGoesOnAfterFg) {
   run.expectReportsOf(transferLines(1, 13));
 }
 
+/// Waits until the file holds text; its text, or "" when the run never wrote it.
+std::string waitForFile(const Sandbox& sandbox, const std::string& name) {
+  for (int i = 0; i < 200; ++i) {
+    std::ifstream file(sandbox.path(name));
+    std::string text;
+    if (std::getline(file, text) && !text.empty()) return text;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return "";
+}
+
+// Ctrl-S stops the terminal's output: "*Break*" and the key prompt cannot show,
+// so the run ends at once, as the break key says, instead of awaiting a key.
+TEST(Terminal, TheBreakKeyWhileOutputIsStoppedEndsWithoutAwaitingAKey) {
+  if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+  FifoRun run;
+  Terminal terminal(run.sandbox);
+  terminal.start(run.sandbox, "sh -c 'echo $$ >tavrik.pid; exec " TAVRIK_COMMAND " tavrik.cfg'\n"
+                              "echo $? >status\nprintf DONE\nsleep 60\n");
+  ASSERT_TRUE(run.feed.open(20)) << terminal.screen();
+  run.feed.write(transferLines(1, 1));
+  ASSERT_TRUE(terminal.waitFor("CALLER 1 CPS")) << terminal.screen();
+  terminal.type("C-s");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  run.feed.write(transferLines(2, 1));
+  ASSERT_EQ(kill(std::stoi(run.sandbox.read("tavrik.pid")), SIGINT), 0);
+  EXPECT_EQ(waitForFile(run.sandbox, "status"), "0") << "the run waits for a key nobody sees";
+  terminal.type("C-q");
+  EXPECT_TRUE(terminal.waitFor("DONE")) << terminal.screen();
+  terminal.type("Enter");  // a run that still waits for a key gets one
+}
+
+/// The console writes faster than the terminal shows: the signal finds output
+/// that would wait, which is given up, yet the terminal gets its whole screen
+/// and its colours back.
+void expectTheWholeScreenBackAfter(int signal) {
+  Sandbox sandbox;
+  std::string log;
+  for (int i = 0; i < 200; ++i) log += transferLines(1 + 100 * i, 100);
+  sandbox.write("busy.log", log);
+  sandbox.write("tavrik.cfg", "LOGPATH=busy.log\r\nOUTPUTASCII=a.txt\r\nOUTPUTANSI=a.ans\r\n");
+  Terminal terminal(sandbox);
+  terminal.start(sandbox, "sh -c 'echo $$ >tavrik.pid; exec " TAVRIK_COMMAND " tavrik.cfg'\n"
+                          "echo $? >status\nseq 1 30\nprintf DONE\nsleep 60\n");
+  ASSERT_TRUE(terminal.waitFor("Processing: CALLER")) << terminal.screen();
+  ASSERT_EQ(kill(std::stoi(sandbox.read("tavrik.pid")), signal), 0);
+  ASSERT_EQ(waitForFile(sandbox, "status"), std::to_string(128 + signal)) << terminal.screen();
+  ASSERT_TRUE(terminal.waitFor("DONE")) << terminal.screen();
+  std::vector<std::string> screen = rows(terminal.screen());
+  ASSERT_EQ(screen.size(), 25u);
+  EXPECT_EQ(screen[23], "30") << "the shell scrolls the whole screen:\n" << terminal.screen();
+  EXPECT_EQ(screen[24], "DONE") << "and writes on the last row";
+  std::string coloured = terminal.screen(true);
+  EXPECT_EQ(coloured.find("\x1b[", coloured.find("\n1\n")), std::string::npos)
+      << "the colours were reset";
+}
+
+class SignalOnABusyTerminal : public ::testing::TestWithParam<int> {};
+
+// Whether the signal finds output waiting depends on the moment: a few runs.
+TEST_P(SignalOnABusyTerminal, GivesTheWholeScreenBack) {
+  if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+  for (int run = 1; run <= 3; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    expectTheWholeScreenBackAfter(GetParam());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminal, SignalOnABusyTerminal, ::testing::Values(SIGTERM, SIGHUP),
+                         [](const auto& info) {
+                           return std::string(info.param == SIGTERM ? "Term" : "Hup");
+                         });
+
 TEST(Terminal, TheStopKeyAtTheKeyPromptGivesBackTheLineModeAndShowsThePromptAgain) {
   if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
   Sandbox sandbox;

@@ -135,6 +135,73 @@ TEST(TerminalConsole, GlyphsColoursPrintAreaAndReset) {
   EXPECT_EQ(out.substr(out.size() - 15), "\x1b[0m\x1b" "7\x1b[r\x1b" "8\x1b[0m");
 }
 
+/// A terminal on standard input and output whose output, once the run gives
+/// up waiting writes, may have no room: Ctrl-S, or a reader behind.
+class BusyTerminalSystem : public TerminalSystem {
+ public:
+  bool outputWaits = false;
+  int keysAwaited = 0;
+  bool isTerminal(int fd) override { return fd == 0 || fd == 1; }
+  long writeWithoutWaiting(int fd, const char* data, std::size_t size) override {
+    if (fd == 1 && outputWaits) return -EAGAIN;
+    return TerminalSystem::writeWithoutWaiting(fd, data, size);
+  }
+  void discardUnshownOutput(int fd) override {
+    if (fd == 1) standardOutput += "<discarded>";
+  }
+  long writeWithin(int fd, const char* data, std::size_t size, int milliseconds) override {
+    EXPECT_LE(milliseconds, 100) << "an ending run waits little";
+    if (fd == 1) standardOutput += "<within>";
+    return TerminalSystem::writeWithin(fd, data, size, milliseconds);
+  }
+  bool discardKeysAndAwaitOne(int) override {
+    ++keysAwaited;
+    return true;
+  }
+};
+
+struct GivingUpCase {
+  const char* name;
+  bool outputWaits;
+  std::string output;  // standard output after the text mode
+  int keysAwaited;
+};
+
+void PrintTo(const GivingUpCase& c, std::ostream* out) { *out << c.name; }
+
+class TerminalGivingUp : public ::testing::TestWithParam<GivingUpCase> {};
+
+// The break key's ending: text that would wait is given up, the text the
+// terminal holds unshown dropped, and the terminal given back in a bounded
+// wait; a prompt that cannot show awaits no key.
+TEST_P(TerminalGivingUp, GivesTheTerminalBackAndAwaitsAKeyOnlyUnderAShownPrompt) {
+  BusyTerminalSystem system;
+  system.outputWaits = GetParam().outputWaits;
+  int signal = -1;
+  {
+    Console console(system);
+    console.setTextMode();
+    system.standardOutput.clear();
+    console.giveUpWaitingWrites();
+    console.writeAtCursor("*Break*");
+    signal = console.promptForKeyIfInteractive();
+  }
+  EXPECT_EQ(signal, 0);
+  EXPECT_EQ(system.standardOutput, GetParam().output);
+  EXPECT_EQ(system.keysAwaited, GetParam().keysAwaited);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Console, TerminalGivingUp,
+    ::testing::Values(
+        GivingUpCase{"OutputWaits", true,
+                     "<discarded><within>\x1b[0m\x1b" "7\x1b[r\x1b" "8\x1b[0m", 0},
+        GivingUpCase{"OutputFlows", false,
+                     "*Break*\r\nHit any key to return to system\r\n"
+                     "<within>\x1b[0m\x1b" "7\x1b[r\x1b" "8\x1b[0m",
+                     1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(TerminalConsole, ClearingLeavesTheLastRowAlone) {
   TerminalSystem system;
   {

@@ -52,6 +52,12 @@ class FakeSystem : public HostSystem {
     return false;
   }
   bool discardKeysAndAwaitOne(int) override { return true; }
+  void discardUnshownOutput(int fd) override {
+    if (fd != 1) HostSystem::discardUnshownOutput(fd);
+  }
+  long writeWithin(int fd, const char* data, std::size_t size, int milliseconds) override {
+    return fd == 1 ? write(fd, data, size) : HostSystem::writeWithin(fd, data, size, milliseconds);
+  }
   std::int64_t monotonicMilliseconds() override { return clock; }
   void sleepMilliseconds(int milliseconds) override { clock += milliseconds; }
   /// Never stops the tests: notes the stop in standard output instead.

@@ -62,6 +62,10 @@ class MemorySystem : public System {
   int terminalRows(int) override { return 0; }
   bool waitForKey(int, int milliseconds) override;
   bool discardKeysAndAwaitOne(int) override { return true; }
+  void discardUnshownOutput(int) override {}
+  long writeWithin(int fd, const char* data, std::size_t size, int) override {
+    return write(fd, data, size);
+  }
   std::int64_t monotonicMilliseconds() override { return clock_; }
   void sleepMilliseconds(int milliseconds) override { clock_ += milliseconds; }
   void suspend() override {}
