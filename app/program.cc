@@ -217,8 +217,10 @@ void Program::openReports() {
 
 void Program::reportTransfer(const TransferView& record) {
   echoTransfer(console_, record);
-  plain_.writeRow(record);
-  ansi_.writeRow(record);
+  // Both reports show the same padded fields.
+  const RowFields row = rowFields(record);
+  plain_.writeRow(row);
+  ansi_.writeRow(row);
 }
 
 void Program::finishReports() {

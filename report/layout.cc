@@ -45,13 +45,6 @@ constexpr bool columnsMatchWidths() {
 }
 static_assert(columnsMatchWidths());
 
-/// A field and the blanks that stand around it in its cell.
-struct PaddedField {
-  std::string_view text;
-  std::size_t before = 0;
-  std::size_t after = 0;
-};
-
 PaddedField padded(const Column& column, std::string_view field) {
   const std::size_t pad = field.size() < column.limit ? column.limit - field.size() : 0;
   return {field, column.pad == Pad::Before ? pad : 0, column.pad == Pad::After ? pad : 0};
@@ -110,8 +103,8 @@ char* put(char* out, const Separator& separator) {
   return out + separator.size;
 }
 
-std::size_t lineSize(const Separators& separators, const Fields& fields) {
-  std::size_t size = separators.size;
+std::size_t fieldsSize(const Fields& fields) {
+  std::size_t size = 0;
   for (const PaddedField& field : fields) size += field.before + field.text.size() + field.after;
   return size;
 }
@@ -137,18 +130,13 @@ void putLine(char* out, const Separators& separators, const Fields& fields) {
 }
 
 void appendLine(Text& out, const Separators& separators, const Fields& fields) {
-  const std::size_t size = lineSize(separators, fields);
+  const std::size_t size = separators.size + fieldsSize(fields);
   const std::size_t start = out.size();
   out.resize(start + size + SeparatorRoom, ' ');
   putLine(out.data() + start, separators, fields);
   out.resize(start + size);
 }
 
-Fields recordFields(const TransferView& record) {
-  Fields fields;
-  for (std::size_t i = 0; i < ColumnCount; ++i) fields[i] = padded(Columns[i], record.*Columns[i].field);
-  return fields;
-}
 
 Fields cellFields(const Cells& cells) {
   Fields fields;
@@ -164,8 +152,17 @@ Cells headingCells() {
   return cells;
 }
 
+RowFields rowFields(const TransferView& record) {
+  RowFields row;
+  for (std::size_t i = 0; i < ColumnCount; ++i) {
+    row.fields[i] = padded(Columns[i], record.*Columns[i].field);
+  }
+  row.size = fieldsSize(row.fields);
+  return row;
+}
+
 Cells formatCells(const TransferView& record) {
-  const Fields fields = recordFields(record);
+  const Fields fields = rowFields(record).fields;
   Cells cells;
   for (std::size_t i = 0; i < ColumnCount; ++i) {
     const PaddedField& field = fields[i];
@@ -187,23 +184,22 @@ Text ansiLine(const Cells& cells) {
   return line;
 }
 
-std::size_t putRow(char* out, std::size_t room, Frame frame, const TransferView& record) {
+std::size_t putRow(char* out, std::size_t room, Frame frame, const RowFields& row) {
   const Separators& separators = frame == Frame::Plain ? PlainRowSeparators : AnsiRowSeparators;
-  const Fields fields = recordFields(record);
-  const std::size_t size = lineSize(separators, fields);
+  const std::size_t size = separators.size + row.size;
   if (size + SeparatorRoom > room) return 0;
-  putLine(out, separators, fields);
+  putLine(out, separators, row.fields);
   return size;
 }
 
-void forEachRowPiece(Frame frame, const TransferView& record,
+void forEachRowPiece(Frame frame, const RowFields& row,
                      const std::function<void(std::string_view)>& add) {
   const Separators& separators = frame == Frame::Plain ? PlainRowSeparators : AnsiRowSeparators;
   const std::string_view blanks(SeparatorBlanks.data(), SeparatorRoom);
   auto separator = [&](std::size_t i) {
     add(std::string_view(separators.items[i].bytes.data(), separators.items[i].size));
   };
-  const Fields fields = recordFields(record);
+  const Fields& fields = row.fields;
   separator(0);
   for (std::size_t i = 0; i < ColumnCount; ++i) {
     add(blanks.substr(0, fields[i].before));

@@ -89,13 +89,27 @@ Text ansiLine(const Cells& cells);
 
 /// How a table line is framed: plainLine, or ansiLine with its colours.
 enum class Frame { Plain, Ansi };
-/// Puts the row of the record's cells at out, when it fits in room bytes;
-/// bytes of the room beyond the row may change. Gives the row's length, or 0
-/// (nothing put) when it does not fit.
-std::size_t putRow(char* out, std::size_t room, Frame frame, const TransferView& record);
-/// Hands the row of the record's cells to add piece by piece, for a row too
-/// long to be put in one room: its fields are never copied.
-void forEachRowPiece(Frame frame, const TransferView& record,
+
+/// A field of a row and the blanks that stand around it in its cell.
+struct PaddedField {
+  std::string_view text;
+  std::size_t before = 0;
+  std::size_t after = 0;
+};
+/// The padded fields of a transfer's row, the same in both frames; they view the record.
+struct RowFields {
+  std::array<PaddedField, ColumnCount> fields;
+  std::size_t size = 0;  // of the fields and their blanks together
+};
+RowFields rowFields(const TransferView& record);
+
+/// Puts the row of the fields at out, when it fits in room bytes; bytes of
+/// the room beyond the row may change. Gives the row's length, or 0 (nothing
+/// put) when it does not fit.
+std::size_t putRow(char* out, std::size_t room, Frame frame, const RowFields& row);
+/// Hands the row of the fields to add piece by piece, for a row too long to
+/// be put in one room: its fields are never copied.
+void forEachRowPiece(Frame frame, const RowFields& row,
                      const std::function<void(std::string_view)>& add);
 
 /// Blanks before a text of length characters to centre it on an 80-column

@@ -31,14 +31,14 @@ class TableReport {
     writeLine([](Text& out) { Style::heading(out); });
     writeRule(MiddleRule);
   }
+  void writeRow(const TransferView& record) { writeRow(rowFields(record)); }
   /// The row goes straight into the file's buffer, or piece by piece when it is too long.
-  void writeRow(const TransferView& record) {
+  void writeRow(const RowFields& row) {
     files_.beginLine(channel_);
-    if (std::size_t size = putRow(files_.lineRoom(), LineFiles::LineRoom, Style::frame, record)) {
+    if (std::size_t size = putRow(files_.lineRoom(), LineFiles::LineRoom, Style::frame, row)) {
       files_.commitToLine(size);
     } else {
-      forEachRowPiece(Style::frame, record,
-                      [this](std::string_view piece) { files_.putInLine(piece); });
+      forEachRowPiece(Style::frame, row, [this](std::string_view piece) { files_.putInLine(piece); });
     }
     files_.endLine();
   }

@@ -162,15 +162,16 @@ TEST(LayoutTest, RowsInPlaceAndInPiecesMatchTheLines) {
   records[3].kilobytes = "123456789";
   records[4].efficiencyText = " 1000";
   for (const TransferRecord& record : records) {
+    const RowFields row = rowFields(record);
     for (Frame frame : {Frame::Plain, Frame::Ansi}) {
       const Cells cells = formatCells(record);
       const Text line = frame == Frame::Plain ? plainLine(cells) : ansiLine(cells);
       std::string room(1024, 'z');
-      std::size_t size = putRow(room.data(), room.size(), frame, record);
+      std::size_t size = putRow(room.data(), room.size(), frame, row);
       EXPECT_EQ(room.substr(0, size), line) << record.userName;
-      EXPECT_EQ(putRow(room.data(), line.size(), frame, record), 0u) << "no room to spare";
+      EXPECT_EQ(putRow(room.data(), line.size(), frame, row), 0u) << "no room to spare";
       Text pieces;
-      forEachRowPiece(frame, record, [&](std::string_view piece) { pieces += piece; });
+      forEachRowPiece(frame, row, [&](std::string_view piece) { pieces += piece; });
       EXPECT_EQ(pieces, line) << record.userName;
     }
   }
