@@ -1,6 +1,7 @@
 #include "scan/figures.h"
 
 #include <charconv>
+#include <cstring>
 #include <iterator>
 #include <string_view>
 
@@ -34,16 +35,19 @@ std::int64_t computeEfficiency(std::int64_t cpsValue, std::int64_t baudValue) {
 }
 
 /// The number as integerToText writes it (a blank or the minus sign in
-/// front of the digits), right-aligned to 4 bytes when it is shorter.
-void setEfficiencyText(Text& out, std::int64_t efficiencyValue) {
-  constexpr int Width = 4;
-  char text[Width + 20];
-  char* const digits = text + Width;
-  char* const end = std::to_chars(digits, std::end(text), efficiencyValue).ptr;
-  char* start = digits;
+/// front of the digits), right-aligned to 4 bytes when it is shorter; it
+/// ends at the end of room.
+std::string_view efficiencyText(std::array<char, 20>& room, std::int64_t efficiencyValue) {
+  constexpr std::ptrdiff_t Width = 4;
+  char digits[20];
+  const std::size_t count =
+      static_cast<std::size_t>(std::to_chars(digits, std::end(digits), efficiencyValue).ptr - digits);
+  char* const end = room.data() + room.size();
+  char* start = end - count;
+  std::memcpy(start, digits, count);
   if (efficiencyValue >= 0) *--start = ' ';
   while (end - start < Width) *--start = ' ';
-  out.assign(start, static_cast<std::size_t>(end - start));
+  return {start, static_cast<std::size_t>(end - start)};
 }
 
 }  // namespace
@@ -68,9 +72,9 @@ bool computeTransferFigures(const ScanState& state, TransferFigures& figures) {
   }
   figures.cpsValue = numberOf(state.cps);
   figures.efficiencyValue = figures.efficiencies.efficiencyOf(figures.cpsValue, figures.baudValue);
-  setEfficiencyText(figures.efficiencyText, figures.efficiencyValue);
-  figures.transfer = {state.userName, state.protocol, state.baud,          state.kilobytes,
-                      state.cps,      state.direction, figures.efficiencyText};
+  figures.transfer = {state.userName, state.protocol, state.baud,
+                      state.kilobytes, state.cps,     state.direction,
+                      efficiencyText(figures.efficiencyRoom, figures.efficiencyValue)};
   return true;
 }
 

@@ -36,10 +36,11 @@ struct TransferFigures {
   TransferFigures(const TransferFigures&) = delete;
   TransferFigures& operator=(const TransferFigures&) = delete;
 
-  /// Views of the scanned texts and of efficiencyText: they last until the
+  /// Views of the scanned texts and of efficiencyRoom: they last until the
   /// next line is scanned, and a best transfer takes copies.
   TransferView transfer;
-  Text efficiencyText;
+  /// Room for the efficiency text: four bytes or the sign and 19 digits.
+  std::array<char, 20> efficiencyRoom{};
   std::int64_t cpsValue = 0;
   std::int64_t baudValue = 0;
   Text baudText;  // the text that baudValue was read from

@@ -36,6 +36,7 @@ TEST_P(TransferFiguresTest, ComputesRateAndEfficiency) {
 }
 
 constexpr std::int64_t Largest = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t Smallest = std::numeric_limits<std::int64_t>::min();
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TransferFiguresTest,
@@ -58,7 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FigureCase{"", "2400", 0, 0, "   0"},
                       FigureCase{"1650", "00", 1650, 0, "   0"},
                       FigureCase{"1650", "", 1650, 0, "   0"},
-                      FigureCase{"1e300", "1", Largest, Largest, " 9223372036854775807"}));
+                      FigureCase{"1e300", "1", Largest, Largest, " 9223372036854775807"},
+                      FigureCase{"-1e300", "1", Smallest, Smallest, "-9223372036854775808"}));
 
 struct CountCase {
   std::string baud;
