@@ -28,7 +28,8 @@ std::string_view fieldBetween(std::string_view text, std::size_t start, std::siz
   if (start == std::string_view::npos || end == std::string_view::npos) return {};
   const std::size_t fieldStart = start + length;
   if (end < fieldStart) return {};
-  return text.substr(fieldStart, end - fieldStart);
+  // end is a marker's place, so the field lies within text.
+  return {text.data() + fieldStart, end - fieldStart};
 }
 
 std::string_view extractBetween(std::string_view text, std::string_view startMarker,

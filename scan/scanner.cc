@@ -173,8 +173,8 @@ bool scanTransferLine(ScanState& state, std::string_view remainder, const Marker
 }  // namespace
 
 bool scanLogLine(ScanState& state, std::string_view line, bool useAlias) {
-  const std::string_view remainder =
-      line.size() > PrefixLength ? line.substr(PrefixLength) : std::string_view();
+  std::string_view remainder;
+  if (line.size() > PrefixLength) remainder = {line.data() + PrefixLength, line.size() - PrefixLength};
   // Most lines hold no marker at all and cost no more than the one pass of findMarkers.
   const MarkerPlaces places = findMarkers(line);
   scanUserLine(state, remainder, places);
