@@ -175,10 +175,11 @@ struct Console::Impl final : TerminalKeeper {
   /// for a text that does not fit never applies between them. False, and
   /// nothing put, for any other line.
   bool putLineInOne(std::initializer_list<std::string_view> pieces) {
-    std::size_t total = 0;
-    for (std::string_view piece : pieces) total += piece.size();
-    if (column + static_cast<long long>(total) > LineWidth) return false;
+    if (column > LineWidth) return false;
     if (onTerminal) {
+      std::size_t total = 0;
+      for (std::string_view piece : pieces) total += piece.size();
+      if (column + static_cast<long long>(total) > LineWidth) return false;
       for (std::string_view piece : pieces) {
         if (std::any_of(piece.begin(), piece.end(),
                         [](char c) { return static_cast<unsigned char>(c) < 32; })) {
@@ -189,11 +190,17 @@ struct Console::Impl final : TerminalKeeper {
       lineEnd();
       return true;
     }
-    // Redirected: the bytes are put in place first, then looked at in one go.
+    // Redirected: the bytes are put in place first, as long as they fit the
+    // line, then looked at in one go.
     static_assert(LineWidth + 2 <= OutputBuffer::Room, "a line and its end fit in the room");
+    std::size_t left = static_cast<std::size_t>(LineWidth - column);
     char* const start = out.end();
     char* p = start;
-    for (std::string_view piece : pieces) p = putBytes(p, piece);
+    for (std::string_view piece : pieces) {
+      if (piece.size() > left) return false;
+      left -= piece.size();
+      p = putBytes(p, piece);
+    }
     if (findLineBreak(start, p) != p) return false;
     p[0] = '\r';
     p[1] = '\n';
@@ -337,6 +344,7 @@ void Console::setColor(int foreground, std::optional<int> background) {
 
 void Console::writeText(std::string_view text) {
   impl_->checkSignals();
+  if (text.empty()) return;
   long long left = std::max(0LL, LineWidth - impl_->column + 1);
   if (impl_->column != 1 && static_cast<long long>(text.size()) > left) {
     impl_->lineEnd();
