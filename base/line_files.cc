@@ -286,8 +286,15 @@ std::string_view LineFiles::readLine(int channel) {
   const char* special = findLineControl(start, end);
   if (special + 1 < end && *special == CarriageReturn) {
     std::string_view line(start, static_cast<std::size_t>(special - start));
-    file.position = static_cast<std::size_t>(special + 1 - file.block.get());
-    takeByteAfterCarriageReturn(file);
+    // The byte after the CR lies in the block too: an LF there ends the line
+    // with it, a Ctrl-Z ends the file.
+    const char* next = special + 1;
+    if (*next == LineFeed) {
+      ++next;
+    } else if (*next == CtrlZ) {
+      file.endFlag = true;
+    }
+    file.position = static_cast<std::size_t>(next - file.block.get());
     return line;
   }
   return readLineSlowly(file);
