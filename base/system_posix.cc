@@ -24,6 +24,8 @@ namespace {
 
 /// The longest a read of a log waits before it looks at the signal flag again.
 constexpr int SignalLookMilliseconds = 50;
+/// The pause before a terminal that took nothing is offered the bytes again.
+constexpr int RetryMilliseconds = 10;
 
 extern "C" void handleSignal(int signal) { noteSignal(signal); }
 
@@ -109,6 +111,28 @@ class RawMode {
   bool active_ = false;
 };
 
+void catchUnlessIgnored(int signal, const struct sigaction& action) {
+  struct sigaction before {};
+  sigaction(signal, nullptr, &before);
+  if (before.sa_handler != SIG_IGN) sigaction(signal, &action, nullptr);
+}
+
+/// Writes what fd takes at once. Even a descriptor that polls writable may
+/// make a write wait (a terminal whose output is stopped with Ctrl-S), so
+/// the write is made without blocking; the flags, shared with every process
+/// that has the same open file, are put back at once.
+long writeAtOnce(int fd, const char* data, std::size_t size) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0) return -errno;
+  if ((flags & O_NONBLOCK) == 0 && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) return -errno;
+  // A pipe takes PIPE_BUF bytes or none: a smaller piece never waits for room.
+  ssize_t n = ::write(fd, data, std::min<std::size_t>(size, PIPE_BUF));
+  const int writeError = errno;
+  if ((flags & O_NONBLOCK) == 0) ::fcntl(fd, F_SETFL, flags);
+  if (n >= 0) return static_cast<long>(n);
+  return writeError == EWOULDBLOCK ? -EAGAIN : -writeError;
+}
+
 }  // namespace
 
 void PosixSystem::installSignalHandlers() {
@@ -116,11 +140,10 @@ void PosixSystem::installSignalHandlers() {
   action.sa_handler = handleSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;  // no SA_RESTART: a blocked read or wait returns to the flow
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+  // A signal ignored at the start (nohup, a background job of a script) stays ignored.
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) catchUnlessIgnored(signal, action);
   action.sa_handler = handleTerminalSignal;
-  struct sigaction before {};
-  sigaction(SIGTSTP, nullptr, &before);
-  if (before.sa_handler != SIG_IGN) sigaction(SIGTSTP, &action, nullptr);
+  catchUnlessIgnored(SIGTSTP, action);
   for (int signal : {SIGCONT, SIGWINCH}) sigaction(signal, &action, nullptr);
   action.sa_handler = wakeUp;
   wakeUpsInstalled = sigaction(SIGALRM, &action, nullptr) == 0;
@@ -174,10 +197,7 @@ long PosixSystem::write(int fd, const char* data, std::size_t size) {
 }
 
 long PosixSystem::writeWithoutWaiting(int fd, const char* data, std::size_t size) {
-  struct pollfd watch {fd, POLLOUT, 0};
-  if (::poll(&watch, 1, 0) != 1 || (watch.revents & POLLOUT) == 0) return -EAGAIN;
-  // A pipe that polls writable takes PIPE_BUF bytes without a wait.
-  return write(fd, data, std::min<std::size_t>(size, PIPE_BUF));
+  return writeAtOnce(fd, data, size);
 }
 
 int PosixSystem::truncate(int fd, std::uint64_t length) {
@@ -290,8 +310,12 @@ long PosixSystem::writeWithin(int fd, const char* data, std::size_t size, int mi
     int ready = ::poll(&watch, 1, left);
     if (ready < 0 && errno == EINTR && left > 0) continue;
     if (ready != 1 || (watch.revents & POLLOUT) == 0) break;
-    long n = write(fd, data + done, std::min<std::size_t>(size - done, PIPE_BUF));
+    long n = writeAtOnce(fd, data + done, size - done);
     if (n == -EINTR) continue;
+    if (n == -EAGAIN && left > 0) {
+      sleepMilliseconds(std::min(left, RetryMilliseconds));  // a stopped terminal polls writable
+      continue;
+    }
     if (n <= 0) break;
     done += static_cast<std::size_t>(n);
   }

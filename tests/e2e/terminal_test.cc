@@ -265,10 +265,19 @@ std::string waitForFile(const Sandbox& sandbox, const std::string& name) {
   return "";
 }
 
+struct StoppedOutputCase {
+  const char* name;
+  bool textWaiting;  // console text waits for the terminal as the break comes
+};
+
+class BreakWhileOutputIsStopped : public ::testing::TestWithParam<StoppedOutputCase> {};
+
 // Ctrl-S stops the terminal's output: "*Break*" and the key prompt cannot show,
-// so the run ends at once, as the break key says, instead of awaiting a key.
-TEST(Terminal, TheBreakKeyWhileOutputIsStoppedEndsWithoutAwaitingAKey) {
+// so the run ends at once, as the break key says, instead of awaiting a key,
+// whether or not console text was already waiting when the break came.
+TEST_P(BreakWhileOutputIsStopped, EndsWithoutAwaitingAKey) {
   if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+  const StoppedOutputCase& c = GetParam();
   FifoRun run;
   Terminal terminal(run.sandbox);
   terminal.start(run.sandbox, "sh -c 'echo $$ >tavrik.pid; exec " TAVRIK_COMMAND " tavrik.cfg'\n"
@@ -278,13 +287,19 @@ TEST(Terminal, TheBreakKeyWhileOutputIsStoppedEndsWithoutAwaitingAKey) {
   ASSERT_TRUE(terminal.waitFor("CALLER 1 CPS")) << terminal.screen();
   terminal.type("C-s");
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  run.feed.write(transferLines(2, 1));
+  if (c.textWaiting) run.feed.write(transferLines(2, 1));
+  // SIGINT sent, not Ctrl-C typed: a typed Ctrl-C starts the output again.
   ASSERT_EQ(kill(std::stoi(run.sandbox.read("tavrik.pid")), SIGINT), 0);
   EXPECT_EQ(waitForFile(run.sandbox, "status"), "0") << "the run waits for a key nobody sees";
   terminal.type("C-q");
   EXPECT_TRUE(terminal.waitFor("DONE")) << terminal.screen();
   terminal.type("Enter");  // a run that still waits for a key gets one
 }
+
+INSTANTIATE_TEST_SUITE_P(Terminal, BreakWhileOutputIsStopped,
+                         ::testing::Values(StoppedOutputCase{"TextWaiting", true},
+                                           StoppedOutputCase{"NothingWaiting", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 /// The console writes faster than the terminal shows: the signal finds output
 /// that would wait, which is given up, yet the terminal gets its whole screen
