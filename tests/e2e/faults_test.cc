@@ -117,6 +117,38 @@ INSTANTIATE_TEST_SUITE_P(Fault, Signal,
                                   (std::get<1>(info.param) ? "ThenLogClosed" : "WhileLogOpen");
                          });
 
+class SignalIgnoredAtTheStart : public ::testing::TestWithParam<int> {};
+
+// `nohup` and a background job of a script start the run with signals
+// ignored: such a signal stays ignored and the run goes on to its end.
+TEST_P(SignalIgnoredAtTheStart, StaysIgnored) {
+  const int signal = GetParam();
+  Sandbox sandbox;
+  Reference reference = referenceRun(sandbox, transfers(1, 4));
+  sandbox.write("run.cfg", configuration("feed.log", "run.txt", "run.ans"));
+  FifoFeed feed(sandbox.path("feed.log"));
+  RunOptions options;
+  options.ignoredSignals = {signal};
+  RunningTavrik run(sandbox, {"run.cfg"}, options);
+  ASSERT_TRUE(feed.open()) << "tavrik never opened its log";
+  feed.write(transfers(1, 2));
+  ASSERT_TRUE(run.waitForOutput(firstLines(reference.console, BannerLines + 2 * EchoLines)));
+  ASSERT_TRUE(run.waitUntilAsleep()) << "the run waits for more of its log";
+  kill(run.pid(), signal);
+  feed.write(transfers(3, 2));
+  feed.close();
+  RunResult result = run.finish();
+
+  EXPECT_EQ(result.signal, 0);
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.output, reference.console);
+  EXPECT_EQ(sandbox.read("RUN.TXT"), reference.plain);
+  EXPECT_EQ(sandbox.read("RUN.ANS"), reference.ansi);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fault, SignalIgnoredAtTheStart, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const auto& info) { return signalName(info.param); });
+
 TEST(FaultSignal, AtAnyMomentLeavesOnlyWholeLines) {
   const int transferCount = 20000;
   Sandbox sandbox;

@@ -55,6 +55,8 @@ struct RunOptions {
   /// which is then not collected.
   std::string standardOutputFile;
   std::string standardErrorFile;
+  /// Signals the run starts with ignored, as `nohup` or a background job of a script leaves them.
+  std::vector<int> ignoredSignals;
 };
 
 /// A run of tavrik that is still going.

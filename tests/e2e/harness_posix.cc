@@ -22,7 +22,7 @@ namespace tavrik::testing {
 
 RunningTavrik::RunningTavrik(const Sandbox& sandbox, const std::vector<std::string>& arguments,
                              std::optional<Credentials> as)
-    : RunningTavrik(sandbox, arguments, RunOptions{as, std::nullopt, std::nullopt, "", ""}) {}
+    : RunningTavrik(sandbox, arguments, RunOptions{as, std::nullopt, std::nullopt, "", "", {}}) {}
 
 namespace {
 
@@ -67,6 +67,7 @@ RunningTavrik::RunningTavrik(const Sandbox& sandbox, const std::vector<std::stri
     dup2(errorEnds[1], 2);
     if (!options.standardOutputFile.empty()) redirect(options.standardOutputFile, 1);
     if (!options.standardErrorFile.empty()) redirect(options.standardErrorFile, 2);
+    for (int signal : options.ignoredSignals) ::signal(signal, SIG_IGN);
     if (options.fileSizeLimit) {
       struct rlimit limit {*options.fileSizeLimit, *options.fileSizeLimit};
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
