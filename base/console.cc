@@ -353,7 +353,11 @@ void Console::writeText(std::string_view text) {
 }
 
 void Console::writeLine(std::string_view text) {
-  writeText(text);
+  if (text.empty()) {
+    impl_->checkSignals();  // an empty text is never put: nothing but the line end goes out
+  } else {
+    writeText(text);
+  }
   impl_->lineEnd();
 }
 
