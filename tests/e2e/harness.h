@@ -142,5 +142,7 @@ std::string closingBanner();
 std::string startBanner();
 /// Replaces the error report's address, which names the failing step, by "XXXX:XXXX".
 std::string maskAddress(std::string output);
+/// What a shell command writes on its standard output (POSIX hosts only).
+std::string commandOutput(const std::string& command);
 
 }  // namespace tavrik::testing

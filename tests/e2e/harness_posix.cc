@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -236,6 +237,16 @@ void FifoFeed::write(const std::string& bytes) {
     if (n <= 0) throw std::runtime_error("the reader of the FIFO went away");
     done += static_cast<std::size_t>(n);
   }
+}
+
+std::string commandOutput(const std::string& command) {
+  std::string text;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) text.append(buffer, n);
+    pclose(pipe);
+  }
+  return text;
 }
 
 void FifoFeed::close() {

@@ -14,16 +14,6 @@
 namespace tavrik::testing {
 namespace {
 
-std::string commandOutput(const std::string& command) {
-  std::string text;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) text.append(buffer, n);
-    pclose(pipe);
-  }
-  return text;
-}
-
 std::string sourceFile(const std::string& name) {
   std::ifstream in(std::string(TAVRIK_SOURCE_DIR) + "/" + name, std::ios::binary);
   std::ostringstream text;

@@ -13,16 +13,6 @@
 namespace tavrik::testing {
 namespace {
 
-std::string capture(const std::string& command) {
-  std::string text;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) text.append(buffer, n);
-    pclose(pipe);
-  }
-  return text;
-}
-
 std::vector<std::string> rows(const std::string& screen) {
   std::vector<std::string> lines;
   std::size_t start = 0;
@@ -47,7 +37,7 @@ class Terminal {
                  " script.sh'").c_str());
   }
   std::string screen(bool withAttributes = false) {
-    return capture(tmux_ + " capture-pane -p " + (withAttributes ? "-e " : "") + "-t 0");
+    return commandOutput(tmux_ + " capture-pane -p " + (withAttributes ? "-e " : "") + "-t 0");
   }
   /// Waits until the screen shows text.
   bool waitFor(const std::string& text) {
