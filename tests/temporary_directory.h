@@ -24,4 +24,32 @@ inline std::string makeTemporaryDirectory(const std::string& prefix) {
   return {};
 }
 
+/// A fresh temporary directory that is the working directory while it lives,
+/// so that relative names land in it; the earlier one comes back at the end.
+class TemporaryWorkingDirectory {
+ public:
+  TemporaryWorkingDirectory() = default;
+  TemporaryWorkingDirectory(const TemporaryWorkingDirectory&) = delete;
+  TemporaryWorkingDirectory& operator=(const TemporaryWorkingDirectory&) = delete;
+  ~TemporaryWorkingDirectory() {
+    if (path_.empty()) return;
+    std::error_code error;
+    std::filesystem::current_path(previous_, error);
+    std::filesystem::remove_all(path_, error);
+  }
+
+  /// Makes the directory and enters it; the empty text when none can be made.
+  const std::string& enter(const std::string& prefix) {
+    path_ = makeTemporaryDirectory(prefix);
+    if (path_.empty()) return path_;
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(path_);
+    return path_;
+  }
+
+ private:
+  std::string path_;
+  std::filesystem::path previous_;
+};
+
 }  // namespace tavrik::testing

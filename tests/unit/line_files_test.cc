@@ -26,15 +26,9 @@ using testing::FakeSystem;
 class LineFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = testing::makeTemporaryDirectory("tavrik-lf-");
-    ASSERT_FALSE(dir_.empty());
     // Names are matched part by part from the root; a relative name avoids case twins there.
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(dir_);
+    dir_ = workingDirectory_.enter("tavrik-lf-");
+    ASSERT_FALSE(dir_.empty());
   }
   void put(const std::string& name, const std::string& bytes) {
     std::ofstream(dir_ + "/" + name, std::ios::binary) << bytes;
@@ -65,9 +59,9 @@ class LineFilesTest : public ::testing::Test {
     return ErrorCode::Overflow;
   }
 
+  testing::TemporaryWorkingDirectory workingDirectory_;
   FakeSystem system_;
   std::string dir_;
-  std::filesystem::path previous_;
 };
 
 struct LineCase {

@@ -48,22 +48,16 @@ class OtherProgram {
 class Win32SystemTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = testing::makeTemporaryDirectory("tavrik-win32-");
+    dir_ = workingDirectory_.enter("tavrik-win32-");
     ASSERT_FALSE(dir_.empty());
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(dir_);
   }
   std::string at(const std::string& name) const { return dir_ + "\\" + name; }
   std::string complete(const std::string& name) {
     return completeName(system_, name, {Subject::None, Action::None});
   }
 
+  testing::TemporaryWorkingDirectory workingDirectory_;
   std::string dir_;
-  std::filesystem::path previous_;
   testing::FakeSystem system_;
 };
 
