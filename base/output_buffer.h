@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -14,27 +15,40 @@
 
 namespace tavrik {
 
-/// Copies the bytes to out and gives the end of the copy. A field of up to
-/// sixteen bytes takes two loads that may overlap instead of a call.
+namespace detail {
+/// Copies size bytes, from sizeof(Word) to twice as many, as two loads of a
+/// Word that may overlap.
+template <class Word>
+inline void copyTwoWords(char* out, const char* from, std::size_t size) {
+  constexpr std::size_t width = sizeof(Word);
+  Word head;
+  Word tail;
+  std::memcpy(&head, from, width);
+  std::memcpy(&tail, from + size - width, width);
+  std::memcpy(out, &head, width);
+  std::memcpy(out + size - width, &tail, width);
+}
+}  // namespace detail
+
+/// Copies the bytes, at most Max of them, to out and gives the end of the
+/// copy. Up to 32 bytes take two loads that may overlap instead of a call;
+/// a smaller Max drops the branches for longer copies.
+template <std::size_t Max = SIZE_MAX>
 inline char* putBytes(char* out, std::string_view bytes) {
   const char* from = bytes.data();
   const std::size_t size = bytes.size();
-  const auto twoLoads = [&](auto word) {
-    constexpr std::size_t width = sizeof word;
-    decltype(word) tail;
-    std::memcpy(&word, from, width);
-    std::memcpy(&tail, from + size - width, width);
-    std::memcpy(out, &word, width);
-    std::memcpy(out + size - width, &tail, width);
-  };
-  if (size >= 8 && size <= 16) {
-    twoLoads(std::uint64_t{});
-  } else if (size >= 4 && size < 8) {
-    twoLoads(std::uint32_t{});
-  } else if (size < 4) {
-    for (std::size_t i = 0; i < size; ++i) out[i] = from[i];
-  } else {
+  if (Max > 32 && size > 32) {
     std::memcpy(out, from, size);
+  } else if (Max > 16 && size > 16) {
+    detail::copyTwoWords<std::array<char, 16>>(out, from, size);
+  } else if (Max >= 8 && size >= 8) {
+    detail::copyTwoWords<std::uint64_t>(out, from, size);
+  } else if (Max >= 4 && size >= 4) {
+    detail::copyTwoWords<std::uint32_t>(out, from, size);
+  } else if (size >= 2) {
+    detail::copyTwoWords<std::uint16_t>(out, from, size);
+  } else if (size == 1) {
+    *out = *from;
   }
   return out + size;
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
+#include <utility>
 
 #include "base/extended.h"
 #include "base/output_buffer.h"
@@ -45,18 +47,30 @@ constexpr bool columnsMatchWidths() {
 }
 static_assert(columnsMatchWidths());
 
-PaddedField padded(const Column& column, std::string_view field) {
+/// A field of a row and the blanks that stand around it in its cell.
+struct PaddedField {
+  std::string_view text;
+  std::size_t before = 0;
+  std::size_t after = 0;
+};
+
+constexpr PaddedField padded(const Column& column, std::string_view field) {
   const std::size_t pad = field.size() < column.limit ? column.limit - field.size() : 0;
   return {field, column.pad == Pad::Before ? pad : 0, column.pad == Pad::After ? pad : 0};
 }
 
 using Fields = std::array<PaddedField, ColumnCount>;
 
-/// Room for the longest separator: a separator is copied whole with the
-/// blanks that fill its room, and what follows it overwrites them.
+Fields paddedFields(const TransferView& record) {
+  Fields fields;
+  for (std::size_t i = 0; i < ColumnCount; ++i) fields[i] = padded(Columns[i], record.*Columns[i].field);
+  return fields;
+}
+
+/// Room for the longest separator.
 constexpr std::size_t SeparatorRoom = 32;
 
-/// Fixed bytes of a table line, then blanks to the end of the room.
+/// Fixed bytes of a table line.
 struct Separator {
   std::array<char, SeparatorRoom> bytes{};
   std::size_t size = 0;
@@ -64,14 +78,12 @@ struct Separator {
   constexpr void add(std::string_view text) {
     for (char c : text) bytes.at(size++) = c;  // beyond the room at() throws: no build
   }
+  constexpr std::string_view view() const { return {bytes.data(), size}; }
 };
 
 /// The fixed bytes of a table line: before the first field, between two
 /// fields and after the last.
-struct Separators {
-  std::array<Separator, ColumnCount + 1> items{};
-  std::size_t size = 0;  // of all of them together
-};
+using Separators = std::array<Separator, ColumnCount + 1>;
 
 /// The frame's bytes before the cell of column i (or after the last cell,
 /// for i == ColumnCount); with recordCells each field stands between its
@@ -79,14 +91,12 @@ struct Separators {
 constexpr Separators separatorsOf(Frame frame, bool recordCells) {
   Separators separators;
   for (std::size_t i = 0; i <= ColumnCount; ++i) {
-    Separator& separator = separators.items[i];
-    separator.bytes.fill(' ');
+    Separator& separator = separators[i];
     if (recordCells && i > 0) separator.add(Columns[i - 1].tail);
     if (frame == Frame::Ansi) separator.add(AnsiBlue);
     separator.add(BoxVertical);
     if (frame == Frame::Ansi && i < ColumnCount) separator.add(Columns[i].colour);
     if (recordCells && i < ColumnCount) separator.add(Columns[i].lead);
-    separators.size += separator.size;
   }
   return separators;
 }
@@ -96,47 +106,127 @@ constexpr Separators PlainRowSeparators = separatorsOf(Frame::Plain, true);
 constexpr Separators AnsiCellSeparators = separatorsOf(Frame::Ansi, false);
 constexpr Separators AnsiRowSeparators = separatorsOf(Frame::Ansi, true);
 
-char* put(char* out, std::string_view text) { return putBytes(out, text); }
-
-char* put(char* out, const Separator& separator) {
-  std::memcpy(out, separator.bytes.data(), SeparatorRoom);
-  return out + separator.size;
+constexpr const Separators& rowSeparators(Frame frame) {
+  return frame == Frame::Plain ? PlainRowSeparators : AnsiRowSeparators;
 }
 
-std::size_t fieldsSize(const Fields& fields) {
-  std::size_t size = 0;
-  for (const PaddedField& field : fields) size += field.before + field.text.size() + field.after;
-  return size;
-}
+/// Enough for the widest pad: a column's limit.
+constexpr std::string_view Blanks = "                      ";
+static_assert(std::all_of(Columns.begin(), Columns.end(),
+                          [](const Column& c) { return c.limit <= Blanks.size(); }));
 
-constexpr std::array<char, SeparatorRoom> SeparatorBlanks = [] {
-  std::array<char, SeparatorRoom> blanks{};
-  blanks.fill(' ');
-  return blanks;
-}();
-
-/// Puts the fields between their separators, in a room of lineSize +
-/// SeparatorRoom bytes. Each separator is copied with the blanks of its room,
-/// so that pads before a field need no writing of their own; the blanks
-/// after a field are copied from a run of blanks.
-void putLine(char* out, const Separators& separators, const Fields& fields) {
-  char* p = put(out, separators.items[0]);
+/// Hands add the pieces of a line: the fields between their separators, with
+/// their blanks; where a field starts goes to atField(i, offset) too.
+template <class Add, class AtField>
+constexpr void forEachPiece(const Separators& separators, const Fields& fields, Add&& add,
+                            AtField&& atField) {
+  std::size_t at = 0;
+  auto piece = [&](std::string_view bytes) {
+    add(bytes);
+    at += bytes.size();
+  };
+  piece(separators[0].view());
   for (std::size_t i = 0; i < ColumnCount; ++i) {
-    const PaddedField& field = fields[i];
-    p = put(p + field.before, field.text);
-    std::memcpy(p, SeparatorBlanks.data(), SeparatorRoom);  // every pad is shorter
-    p = put(p + field.after, separators.items[i + 1]);
+    atField(i, at);
+    piece(Blanks.substr(0, fields[i].before));
+    piece(fields[i].text);
+    piece(Blanks.substr(0, fields[i].after));
+    piece(separators[i + 1].view());
   }
 }
 
-void appendLine(Text& out, const Separators& separators, const Fields& fields) {
-  const std::size_t size = separators.size + fieldsSize(fields);
-  const std::size_t start = out.size();
-  out.resize(start + size + SeparatorRoom, ' ');
-  putLine(out.data() + start, separators, fields);
-  out.resize(start + size);
+template <class Add>
+constexpr void forEachPiece(const Separators& separators, const Fields& fields, Add&& add) {
+  forEachPiece(separators, fields, add, [](std::size_t, std::size_t) {});
 }
 
+/// The line of a row of empty fields, where each field's room starts, and its
+/// length: a row within the column limits is this line with only its field
+/// bytes put over the blanks.
+struct FixedLine {
+  std::array<char, 256> bytes{};  // room enough for the ANSI line, or at() stops the build
+  std::array<std::size_t, ColumnCount> fieldAt{};
+  std::size_t size = 0;
+};
+
+constexpr FixedLine fixedLineOf(Frame frame) {
+  Fields blankFields;
+  for (std::size_t i = 0; i < ColumnCount; ++i) blankFields[i].before = Columns[i].limit;
+  FixedLine line;
+  forEachPiece(
+      rowSeparators(frame), blankFields,
+      [&](std::string_view piece) {
+        for (char c : piece) line.bytes.at(line.size++) = c;
+      },
+      [&](std::size_t i, std::size_t at) { line.fieldAt[i] = at; });
+  return line;
+}
+
+constexpr FixedLine PlainFixedLine = fixedLineOf(Frame::Plain);
+constexpr FixedLine AnsiFixedLine = fixedLineOf(Frame::Ansi);
+static_assert(PlainFixedLine.size == TableWidth);
+
+/// Calls step(i) for each column i as a constant, so that the column's
+/// offsets and sizes are constants of the code.
+template <class Step>
+void forEachColumn(Step&& step) {
+  [&]<std::size_t... I>(std::index_sequence<I...>) {
+    (step(std::integral_constant<std::size_t, I>{}), ...);
+  }(std::make_index_sequence<ColumnCount>{});
+}
+
+/// True when every field is within its column's limit, and the efficiency
+/// text, which takes no pad, fills its own.
+bool withinLimits(const TransferView& record) {
+  bool within = true;
+  forEachColumn([&](auto i) {
+    constexpr const Column& column = Columns[i];
+    const std::size_t size = (record.*column.field).size();
+    within &= column.pad == Pad::None ? size == column.limit : size <= column.limit;
+  });
+  return within;
+}
+
+/// Puts the fields over the blanks of the plain fixed line, left or right in
+/// their rooms.
+void layPlainLine(char* out, const TransferView& record) {
+  std::memcpy(out, PlainFixedLine.bytes.data(), TableWidth);
+  forEachColumn([&](auto i) {
+    constexpr const Column& column = Columns[i];
+    const std::string_view field = record.*column.field;
+    const std::size_t shift = column.pad == Pad::Before ? column.limit - field.size() : 0;
+    putBytes<column.limit>(out + PlainFixedLine.fieldAt[i] + shift, field);
+  });
+}
+
+/// The ANSI fixed line with the cells of the plain line copied in.
+void putAnsiLine(char* out, const char* plain) {
+  std::memcpy(out, AnsiFixedLine.bytes.data(), AnsiFixedLine.size);
+  forEachColumn([&](auto i) {
+    constexpr std::size_t lead = Columns[i].lead.size();
+    std::memcpy(out + AnsiFixedLine.fieldAt[i] - lead, plain + PlainFixedLine.fieldAt[i] - lead,
+                ColumnWidths[i]);
+  });
+}
+
+std::size_t lineSize(const Separators& separators, const Fields& fields) {
+  std::size_t size = 0;
+  forEachPiece(separators, fields, [&](std::string_view piece) { size += piece.size(); });
+  return size;
+}
+
+void appendLine(Text& out, const Separators& separators, const Fields& fields) {
+  forEachPiece(separators, fields, [&](std::string_view piece) { out += piece; });
+}
+
+/// A row beyond the column limits, put piece by piece.
+std::size_t putWideRow(char* out, std::size_t room, Frame frame, const TransferView& record) {
+  const Fields fields = paddedFields(record);
+  const std::size_t size = lineSize(rowSeparators(frame), fields);
+  if (size > room) return 0;
+  forEachPiece(rowSeparators(frame), fields, [&](std::string_view piece) { out = putBytes(out, piece); });
+  return size;
+}
 
 Fields cellFields(const Cells& cells) {
   Fields fields;
@@ -154,15 +244,14 @@ Cells headingCells() {
 
 RowFields rowFields(const TransferView& record) {
   RowFields row;
-  for (std::size_t i = 0; i < ColumnCount; ++i) {
-    row.fields[i] = padded(Columns[i], record.*Columns[i].field);
-  }
-  row.size = fieldsSize(row.fields);
+  row.record = &record;
+  row.fixed = withinLimits(record);
+  if (row.fixed) layPlainLine(row.plain.data(), record);
   return row;
 }
 
 Cells formatCells(const TransferView& record) {
-  const Fields fields = rowFields(record).fields;
+  const Fields fields = paddedFields(record);
   Cells cells;
   for (std::size_t i = 0; i < ColumnCount; ++i) {
     const PaddedField& field = fields[i];
@@ -185,28 +274,20 @@ Text ansiLine(const Cells& cells) {
 }
 
 std::size_t putRow(char* out, std::size_t room, Frame frame, const RowFields& row) {
-  const Separators& separators = frame == Frame::Plain ? PlainRowSeparators : AnsiRowSeparators;
-  const std::size_t size = separators.size + row.size;
-  if (size + SeparatorRoom > room) return 0;
-  putLine(out, separators, row.fields);
+  if (!row.fixed) return putWideRow(out, room, frame, *row.record);
+  const std::size_t size = frame == Frame::Plain ? TableWidth : AnsiFixedLine.size;
+  if (size > room) return 0;
+  if (frame == Frame::Plain) {
+    std::memcpy(out, row.plain.data(), TableWidth);
+  } else {
+    putAnsiLine(out, row.plain.data());
+  }
   return size;
 }
 
 void forEachRowPiece(Frame frame, const RowFields& row,
                      const std::function<void(std::string_view)>& add) {
-  const Separators& separators = frame == Frame::Plain ? PlainRowSeparators : AnsiRowSeparators;
-  const std::string_view blanks(SeparatorBlanks.data(), SeparatorRoom);
-  auto separator = [&](std::size_t i) {
-    add(std::string_view(separators.items[i].bytes.data(), separators.items[i].size));
-  };
-  const Fields& fields = row.fields;
-  separator(0);
-  for (std::size_t i = 0; i < ColumnCount; ++i) {
-    add(blanks.substr(0, fields[i].before));
-    add(fields[i].text);
-    add(blanks.substr(0, fields[i].after));
-    separator(i + 1);
-  }
+  forEachPiece(rowSeparators(frame), paddedFields(*row.record), add);
 }
 
 std::int64_t centringBlanks(std::int64_t length) {

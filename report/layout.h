@@ -90,25 +90,23 @@ Text ansiLine(const Cells& cells);
 /// How a table line is framed: plainLine, or ansiLine with its colours.
 enum class Frame { Plain, Ansi };
 
-/// A field of a row and the blanks that stand around it in its cell.
-struct PaddedField {
-  std::string_view text;
-  std::size_t before = 0;
-  std::size_t after = 0;
-};
-/// The padded fields of a transfer's row, the same in both frames; they view the record.
+/// A transfer's row, laid out once for both frames; it views the record.
 struct RowFields {
-  std::array<PaddedField, ColumnCount> fields;
-  std::size_t size = 0;  // of the fields and their blanks together
+  const TransferView* record = nullptr;
+  /// Every field within its column's limit: the row has the table's fixed
+  /// layout, and plain holds its plain line.
+  bool fixed = false;
+  std::array<char, TableWidth> plain;
 };
 RowFields rowFields(const TransferView& record);
+/// A row must not view a view that ends before it.
+RowFields rowFields(TransferView&& record) = delete;
 
-/// Puts the row of the fields at out, when it fits in room bytes; bytes of
-/// the room beyond the row may change. Gives the row's length, or 0 (nothing
-/// put) when it does not fit.
+/// Puts the row at out, when it fits in room bytes. Gives the row's length,
+/// or 0 (nothing put) when it does not fit.
 std::size_t putRow(char* out, std::size_t room, Frame frame, const RowFields& row);
-/// Hands the row of the fields to add piece by piece, for a row too long to
-/// be put in one room: its fields are never copied.
+/// Hands the row to add piece by piece, for a row too long to be put in one
+/// room: its fields are never copied.
 void forEachRowPiece(Frame frame, const RowFields& row,
                      const std::function<void(std::string_view)>& add);
 

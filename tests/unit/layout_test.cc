@@ -151,25 +151,32 @@ TEST(LayoutTest, FiveCharacterEfficiencyWidensTheLastCell) {
   EXPECT_EQ(withoutEscapes(ansi), plain);
 }
 
-// A row put in place lands in a room that holds scrap, not blanks; a row too
-// long for its room comes in pieces.
+// A row put in place lands in a room that holds scrap, not blanks, and needs
+// no more room than its own length; a row too long for its room comes in pieces.
 TEST(LayoutTest, RowsInPlaceAndInPiecesMatchTheLines) {
-  std::vector<TransferRecord> records(5, johnDoe());
+  std::vector<TransferRecord> records(7, johnDoe());
   records[1] = TransferRecord{"", "", "", "", "", "", ""};
   records[2].userName = std::string(22, 'U');
   records[2].cps = "1";
   records[3].userName = std::string(300, 'L');
   records[3].kilobytes = "123456789";
   records[4].efficiencyText = " 1000";
+  records[5].efficiencyText = "15";
+  records[6].protocol = "ZmodemPlus";
   for (const TransferRecord& record : records) {
-    const RowFields row = rowFields(record);
+    const TransferView view = record;
+    const RowFields row = rowFields(view);
     for (Frame frame : {Frame::Plain, Frame::Ansi}) {
       const Cells cells = formatCells(record);
       const Text line = frame == Frame::Plain ? plainLine(cells) : ansiLine(cells);
       std::string room(1024, 'z');
       std::size_t size = putRow(room.data(), room.size(), frame, row);
       EXPECT_EQ(room.substr(0, size), line) << record.userName;
-      EXPECT_EQ(putRow(room.data(), line.size(), frame, row), 0u) << "no room to spare";
+      EXPECT_EQ(room.substr(size), std::string(room.size() - size, 'z')) << record.userName;
+      std::string exact(line.size(), 'z');
+      EXPECT_EQ(putRow(exact.data(), exact.size(), frame, row), line.size()) << record.userName;
+      EXPECT_EQ(exact, line) << record.userName;
+      EXPECT_EQ(putRow(exact.data(), line.size() - 1, frame, row), 0u) << "a byte short";
       Text pieces;
       forEachRowPiece(frame, row, [&](std::string_view piece) { pieces += piece; });
       EXPECT_EQ(pieces, line) << record.userName;
