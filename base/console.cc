@@ -170,43 +170,52 @@ struct Console::Impl final : TerminalKeeper {
     }
   }
 
-  /// Puts the pieces and a line end when, one after another, they stay inside
-  /// the line and hold no byte that moves the cursor otherwise: then the rule
-  /// for a text that does not fit never applies between them. False, and
-  /// nothing put, for any other line.
-  bool putLineInOne(std::initializer_list<std::string_view> pieces) {
-    if (column > LineWidth) return false;
+  /// Puts the line and its end when it stays inside the line and its fields
+  /// hold no byte that moves the cursor otherwise: then the rule for a text
+  /// that does not fit never applies between its pieces. False, and nothing
+  /// put, for any other line.
+  template <std::size_t Fields>
+  bool putLineInOne(const LineShape<Fields>& shape, const std::array<std::string_view, Fields>& fields) {
+    std::size_t size = shape.labelBytes;
+    for (std::string_view field : fields) size += field.size();
+    if (column > LineWidth || size > static_cast<std::size_t>(LineWidth - column)) return false;
     if (onTerminal) {
-      std::size_t total = 0;
-      for (std::string_view piece : pieces) total += piece.size();
-      if (column + static_cast<long long>(total) > LineWidth) return false;
-      for (std::string_view piece : pieces) {
-        if (std::any_of(piece.begin(), piece.end(),
-                        [](char c) { return static_cast<unsigned char>(c) < 32; })) {
-          return false;
-        }
+      char line[LineWidth + LineLabel::Slot];
+      char* end = compose(line, shape, fields);
+      if (std::any_of(line, end, [](char c) { return static_cast<unsigned char>(c) < 0x20; })) {
+        return false;
       }
-      for (std::string_view piece : pieces) putGlyphs(piece);
+      putGlyphs(std::string_view(line, static_cast<std::size_t>(end - line)));
       lineEnd();
       return true;
     }
-    // Redirected: the bytes are put in place first, as long as they fit the
-    // line, then looked at in one go.
-    static_assert(LineWidth + 2 <= OutputBuffer::Room, "a line and its end fit in the room");
-    std::size_t left = static_cast<std::size_t>(LineWidth - column);
+    // Redirected: the line is put in place, then its bytes looked at in one go.
+    static_assert(LineWidth + LineLabel::Slot + 2 <= OutputBuffer::Room, "a line and its end fit in the room");
     char* const start = out.end();
-    char* p = start;
-    for (std::string_view piece : pieces) {
-      if (piece.size() > left) return false;
-      left -= piece.size();
-      p = putBytes(p, piece);
-    }
-    if (findLineBreak(start, p) != p) return false;
-    p[0] = '\r';
-    p[1] = '\n';
-    commit(static_cast<std::size_t>(p + 2 - start));
+    char* const end = compose(start, shape, fields);
+    if (findLineBreak(start, end) != end) return false;
+    end[0] = '\r';
+    end[1] = '\n';
+    commit(static_cast<std::size_t>(end + 2 - start));
     column = 1;
     return true;
+  }
+
+  /// Puts the labels and fields in turn at to, which has room for the line
+  /// and a slot more; gives the end.
+  template <std::size_t Fields>
+  static char* compose(char* to, const LineShape<Fields>& shape,
+                       const std::array<std::string_view, Fields>& fields) {
+    for (std::size_t i = 0; i < Fields; ++i) {
+      to = putLabel(to, shape.labels[i]);
+      to = putBytes(to, fields[i]);
+    }
+    return putLabel(to, shape.labels[Fields]);
+  }
+
+  static char* putLabel(char* to, const LineLabel& label) {
+    std::memcpy(to, label.bytes.data(), LineLabel::Slot);
+    return to + label.size;
   }
 
   void putGlyphs(std::string_view text);
@@ -361,15 +370,23 @@ void Console::writeLine(std::string_view text) {
   impl_->lineEnd();
 }
 
-void Console::writeLineOfPieces(std::initializer_list<std::string_view> pieces) {
+template <std::size_t Fields>
+void Console::writeLineOfFields(const LineShape<Fields>& shape,
+                                const std::array<std::string_view, Fields>& fields) {
   impl_->checkSignals();
-  if (impl_->putLineInOne(pieces)) return;
-  const std::string_view* last = pieces.end() - 1;
-  for (const std::string_view* piece = pieces.begin(); piece != last; ++piece) {
-    writeText(*piece);
+  if (impl_->putLineInOne(shape, fields)) return;
+  for (std::size_t i = 0; i < Fields; ++i) {
+    writeText(shape.labels[i].text());
+    writeText(fields[i]);
   }
-  writeLine(*last);
+  writeLine(shape.labels[Fields].text());
 }
+
+// The lines of one to four fields.
+template void Console::writeLineOfFields(const LineShape<1>&, const std::array<std::string_view, 1>&);
+template void Console::writeLineOfFields(const LineShape<2>&, const std::array<std::string_view, 2>&);
+template void Console::writeLineOfFields(const LineShape<3>&, const std::array<std::string_view, 3>&);
+template void Console::writeLineOfFields(const LineShape<4>&, const std::array<std::string_view, 4>&);
 
 void Console::writeOut() { impl_->flush(); }
 

@@ -2,7 +2,8 @@
 // byte shows its code page 437 glyph; redirected output gets plain bytes.
 #pragma once
 
-#include <initializer_list>
+#include <array>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +13,37 @@
 #include "base/system.h"
 
 namespace tavrik {
+
+/// A fixed text of a console line, kept in a slot of its own so that it is
+/// copied in one move of the whole slot.
+struct LineLabel {
+  static constexpr std::size_t Slot = 16;
+  std::array<char, Slot> bytes{};
+  std::size_t size = 0;
+
+  constexpr std::string_view text() const { return {bytes.data(), size}; }
+};
+
+/// The fixed texts of a console line whose fields vary: a label before each
+/// field and one after the last. A label holds at most LineLabel::Slot bytes
+/// and no byte below 0x20, which the compiler checks.
+template <std::size_t Fields>
+struct LineShape {
+  std::array<LineLabel, Fields + 1> labels;
+  std::size_t labelBytes = 0;  // of all labels together
+
+  consteval explicit LineShape(const std::array<std::string_view, Fields + 1>& texts) : labels() {
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      if (texts[i].size() > LineLabel::Slot) throw "a label longer than its slot";
+      for (std::size_t at = 0; at < texts[i].size(); ++at) {
+        if (static_cast<unsigned char>(texts[i][at]) < 0x20) throw "a control byte in a label";
+        labels[i].bytes[at] = texts[i][at];
+      }
+      labels[i].size = texts[i].size();
+      labelBytes += texts[i].size();
+    }
+  }
+};
 
 class Console {
  public:
@@ -31,9 +63,11 @@ class Console {
   void writeText(std::string_view text);
   /// writeText, then a line end.
   void writeLine(std::string_view text = {});
-  /// writeText of every piece but the last, then writeLine of the last; a
-  /// line that fits goes out in one piece.
-  void writeLineOfPieces(std::initializer_list<std::string_view> pieces);
+  /// writeText of the shape's labels and the fields in turn, then a line end;
+  /// a line that fits goes out in one piece. Made for one to four fields.
+  template <std::size_t Fields>
+  void writeLineOfFields(const LineShape<Fields>& shape,
+                         const std::array<std::string_view, Fields>& fields);
   /// Writes out what is buffered, so that someone watching sees it now.
   void writeOut();
   /// Starts a tone of frequency Hz for ticks of the 18.2 Hz clock; returns at once.

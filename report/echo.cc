@@ -12,15 +12,20 @@ constexpr int Yellow = 14;
 constexpr int BrightWhite = 15;
 constexpr std::size_t UnderlineLength = 7;
 
+constexpr LineShape<4> ProcessingLine({"Processing: ", " CPS: ", " Kilo: ", " Baud: ", ""});
+constexpr LineShape<3> DirectionLine({"Dir: ", " Eff: ", " Prot: ", ""});
+constexpr LineShape<1> UserLine({"User: ", ""});
+constexpr LineShape<1> RateLine({" CPS: ", ""});
+constexpr LineShape<1> EfficiencyLine({"Eff.: ", " %"});
+
 }  // namespace
 
 void startEcho(Console& console) { console.setColor(BrightWhite); }
 
 void echoTransfer(Console& console, const TransferView& record) {
-  console.writeLineOfPieces({"Processing: ", record.userName, " CPS: ", record.cps, " Kilo: ",
-                        record.kilobytes, " Baud: ", record.baud});
-  console.writeLineOfPieces({"Dir: ", record.direction, " Eff: ", record.efficiencyText, " Prot: ",
-                        record.protocol});
+  console.writeLineOfFields(ProcessingLine,
+                            {record.userName, record.cps, record.kilobytes, record.baud});
+  console.writeLineOfFields(DirectionLine, {record.direction, record.efficiencyText, record.protocol});
   console.writeLine();
 }
 
@@ -32,11 +37,11 @@ void showBestBlock(Console& console, BestSectionKind kind, const TransferView& r
   console.writeLine(Text(UnderlineLength, BoxHorizontal));
   console.writeLine();
   console.setColor(Yellow, Black);
-  console.writeLineOfPieces({"User: ", record.userName});
+  console.writeLineOfFields(UserLine, {record.userName});
   if (rate) {
-    console.writeLineOfPieces({" CPS: ", record.cps});
+    console.writeLineOfFields(RateLine, {record.cps});
   } else {
-    console.writeLineOfPieces({"Eff.: ", record.efficiencyText, " %"});
+    console.writeLineOfFields(EfficiencyLine, {record.efficiencyText});
   }
   console.writeLine();
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <csignal>
 #include <string>
 #include <string_view>
@@ -283,27 +285,44 @@ TEST(TerminalConsole, TextThatWaitsForItsLineEndShowsOnlyAfterTheTerminalIsTaken
   EXPECT_LT(out.find("<stopped>"), out.find("waiting!\r\n"));
 }
 
-// A line of pieces gives what writing each piece on its own gives, at every
-// starting column, on both targets: near the end of the line, with line
-// breaks, tabs and glyph controls inside a piece, and with long pieces.
+// A line of fields gives what writing each label and field on its own
+// gives, at every starting column, on both targets: near the end of the line,
+// with line breaks, tabs and glyph controls inside a field, and with long
+// fields; with labels and without.
 
-/// What the console sends for a start of start columns, then the pieces; in
-/// one call or piece by piece.
-template <class Host>
-std::string linesOfPieces(std::size_t start, const std::vector<std::string>& pieces, bool inOne) {
+constexpr LineShape<2> BareTwo({"", "", ""});
+constexpr LineShape<4> BareFour({"", "", "", "", ""});
+constexpr LineShape<2> LabelledTwo({"User: ", " Eff.: ", " %"});
+constexpr LineShape<4> LabelledFour({"Processing: ", " CPS: ", " Kilo: ", " \xB3\xC4 ", ""});
+
+/// The labels and fields in turn.
+template <std::size_t Fields>
+std::vector<std::string_view> piecesOf(const LineShape<Fields>& shape, const std::vector<std::string>& fields) {
+  std::vector<std::string_view> pieces;
+  for (std::size_t i = 0; i < Fields; ++i) {
+    pieces.push_back(shape.labels[i].text());
+    pieces.push_back(fields[i]);
+  }
+  pieces.push_back(shape.labels[Fields].text());
+  return pieces;
+}
+
+/// What the console sends for a start of start columns, then the line of
+/// fields; in one call or piece by piece.
+template <class Host, std::size_t Fields>
+std::string lineOfFields(std::size_t start, const LineShape<Fields>& shape,
+                         const std::vector<std::string>& fields, bool inOne) {
   Host system;
   {
     Console console(system);
     console.writeText(std::string(start, '.'));
     for (int round = 0; round < 2; ++round) {  // the second round starts at column 1
       if (inOne) {
-        std::vector<std::string_view> views(pieces.begin(), pieces.end());
-        switch (views.size()) {
-          case 2: console.writeLineOfPieces({views[0], views[1]}); break;
-          case 4: console.writeLineOfPieces({views[0], views[1], views[2], views[3]}); break;
-          default: ADD_FAILURE() << "two or four pieces";
-        }
+        std::array<std::string_view, Fields> views;
+        std::copy(fields.begin(), fields.end(), views.begin());
+        console.writeLineOfFields(shape, views);
       } else {
+        std::vector<std::string_view> pieces = piecesOf(shape, fields);
         for (std::size_t i = 0; i + 1 < pieces.size(); ++i) console.writeText(pieces[i]);
         console.writeLine(pieces.back());
       }
@@ -312,7 +331,19 @@ std::string linesOfPieces(std::size_t start, const std::vector<std::string>& pie
   return system.standardOutput;
 }
 
-TEST(Console, ALineOfPiecesFollowsTheRuleOfEachPiece) {
+template <std::size_t Fields>
+void expectLinesOfFieldsFollowEachPiece(const LineShape<Fields>& shape, const std::vector<std::string>& fields) {
+  for (std::size_t start : {0, 1, 5, 30, 40, 70, 78, 79, 80, 81, 85}) {
+    EXPECT_EQ((lineOfFields<FakeSystem>(start, shape, fields, true)),
+              (lineOfFields<FakeSystem>(start, shape, fields, false)))
+        << "redirected, start " << start << ", " << fields[1];
+    EXPECT_EQ((lineOfFields<TerminalSystem>(start, shape, fields, true)),
+              (lineOfFields<TerminalSystem>(start, shape, fields, false)))
+        << "terminal, start " << start << ", " << fields[1];
+  }
+}
+
+TEST(Console, ALineOfFieldsFollowsTheRuleOfEachPiece) {
   const std::vector<std::vector<std::string>> cases = {
       {"Processing: ", "JOHN DOE", " CPS: ", "1650"},
       {"User: ", std::string(74, 'u')},
@@ -325,15 +356,16 @@ TEST(Console, ALineOfPiecesFollowsTheRuleOfEachPiece) {
       {"\xB3\xC4", "\xFE\x80\xFF", "", std::string(70, '\xDB')},
       {"", "", "", ""},
       {std::string(200, 'l'), "", std::string(90, 'm'), "n"},
+      {"JOHN DOE", "\r", "350", "14400"},
+      {"12345678901234567", "1650", "\n", "7"},
   };
-  for (const auto& pieces : cases) {
-    for (std::size_t start : {0, 1, 5, 30, 40, 70, 78, 79, 80, 81, 85}) {
-      EXPECT_EQ(linesOfPieces<FakeSystem>(start, pieces, true),
-                linesOfPieces<FakeSystem>(start, pieces, false))
-          << "redirected, start " << start << ", " << pieces[1];
-      EXPECT_EQ(linesOfPieces<TerminalSystem>(start, pieces, true),
-                linesOfPieces<TerminalSystem>(start, pieces, false))
-          << "terminal, start " << start << ", " << pieces[1];
+  for (const auto& fields : cases) {
+    if (fields.size() == 2) {
+      expectLinesOfFieldsFollowEachPiece(BareTwo, fields);
+      expectLinesOfFieldsFollowEachPiece(LabelledTwo, fields);
+    } else {
+      expectLinesOfFieldsFollowEachPiece(BareFour, fields);
+      expectLinesOfFieldsFollowEachPiece(LabelledFour, fields);
     }
   }
 }
