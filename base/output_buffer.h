@@ -37,18 +37,18 @@ template <std::size_t Max = SIZE_MAX>
 inline char* putBytes(char* out, std::string_view bytes) {
   const char* from = bytes.data();
   const std::size_t size = bytes.size();
-  if (Max > 32 && size > 32) {
-    std::memcpy(out, from, size);
-  } else if (Max > 16 && size > 16) {
-    detail::copyTwoWords<std::array<char, 16>>(out, from, size);
-  } else if (Max >= 8 && size >= 8) {
+  if (Max >= 8 && size >= 8 && size <= 16) {
     detail::copyTwoWords<std::uint64_t>(out, from, size);
-  } else if (Max >= 4 && size >= 4) {
+  } else if (Max >= 4 && size >= 4 && size < 8) {
     detail::copyTwoWords<std::uint32_t>(out, from, size);
-  } else if (size >= 2) {
+  } else if (size >= 2 && size < 4) {
     detail::copyTwoWords<std::uint16_t>(out, from, size);
   } else if (size == 1) {
     *out = *from;
+  } else if (Max > 16 && size > 16 && size <= 32) {
+    detail::copyTwoWords<std::array<char, 16>>(out, from, size);
+  } else if (Max > 32 && size > 32) {
+    std::memcpy(out, from, size);
   }
   return out + size;
 }

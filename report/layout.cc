@@ -167,45 +167,39 @@ constexpr FixedLine AnsiFixedLine = fixedLineOf(Frame::Ansi);
 static_assert(PlainFixedLine.size == TableWidth);
 
 /// Calls step(i) for each column i as a constant, so that the column's
-/// offsets and sizes are constants of the code.
+/// offsets and sizes are constants of the code, while it gives true.
 template <class Step>
-void forEachColumn(Step&& step) {
-  [&]<std::size_t... I>(std::index_sequence<I...>) {
-    (step(std::integral_constant<std::size_t, I>{}), ...);
+bool allColumns(Step&& step) {
+  return [&]<std::size_t... I>(std::index_sequence<I...>) {
+    return (step(std::integral_constant<std::size_t, I>{}) && ...);
   }(std::make_index_sequence<ColumnCount>{});
 }
 
-/// True when every field is within its column's limit, and the efficiency
-/// text, which takes no pad, fills its own.
-bool withinLimits(const TransferView& record) {
-  bool within = true;
-  forEachColumn([&](auto i) {
-    constexpr const Column& column = Columns[i];
-    const std::size_t size = (record.*column.field).size();
-    within &= column.pad == Pad::None ? size == column.limit : size <= column.limit;
-  });
-  return within;
-}
-
 /// Puts the fields over the blanks of the plain fixed line, left or right in
-/// their rooms.
-void layPlainLine(char* out, const TransferView& record) {
+/// their rooms. Stops with false at a field beyond its column's limit, or an
+/// efficiency text that does not fill its own (it takes no pad).
+bool layPlainLine(char* out, const TransferView& record) {
   std::memcpy(out, PlainFixedLine.bytes.data(), TableWidth);
-  forEachColumn([&](auto i) {
+  return allColumns([&](auto i) {
     constexpr const Column& column = Columns[i];
     const std::string_view field = record.*column.field;
+    if (column.pad == Pad::None ? field.size() != column.limit : field.size() > column.limit) {
+      return false;
+    }
     const std::size_t shift = column.pad == Pad::Before ? column.limit - field.size() : 0;
     putBytes<column.limit>(out + PlainFixedLine.fieldAt[i] + shift, field);
+    return true;
   });
 }
 
 /// The ANSI fixed line with the cells of the plain line copied in.
 void putAnsiLine(char* out, const char* plain) {
   std::memcpy(out, AnsiFixedLine.bytes.data(), AnsiFixedLine.size);
-  forEachColumn([&](auto i) {
+  allColumns([&](auto i) {
     constexpr std::size_t lead = Columns[i].lead.size();
     std::memcpy(out + AnsiFixedLine.fieldAt[i] - lead, plain + PlainFixedLine.fieldAt[i] - lead,
                 ColumnWidths[i]);
+    return true;
   });
 }
 
@@ -245,8 +239,7 @@ Cells headingCells() {
 RowFields rowFields(const TransferView& record) {
   RowFields row;
   row.record = &record;
-  row.fixed = withinLimits(record);
-  if (row.fixed) layPlainLine(row.plain.data(), record);
+  row.fixed = layPlainLine(row.plain.data(), record);
   return row;
 }
 
