@@ -186,15 +186,16 @@ void Program::scanLog() {
   int log = files_.nextFreeChannel(Subject::Log);
   files_.openForReading(settings_.logPath, log, true, Subject::Log);
   openReports();
+  LineReader reader = files_.readerOf(log);
+  std::string_view line;
   // A log with LF line ends comes out as one line, which then ends at the end of the file.
   bool lineFeedsOnly = false;
-  if (!files_.atEnd(log)) {
-    std::string_view first = files_.readLine(log);
-    lineFeedsOnly = holdsLineFeedsWithoutCarriageReturn(first);
-    scanLine(first);
+  if (reader.next(line)) {
+    lineFeedsOnly = holdsLineFeedsWithoutCarriageReturn(line);
+    scanLine(line);
   }
   lineFeedsOnly = lineFeedsOnly && files_.atEnd(log);
-  while (!files_.atEnd(log)) scanLine(files_.readLine(log));
+  while (reader.next(line)) scanLine(line);
   finishReports();
   files_.closeFile(log);
   if (lineFeedsOnly) console_.writeNote(explainLineFeeds(settings_.logPath));

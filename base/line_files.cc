@@ -31,8 +31,9 @@ class LineFile {
   // Reading.
   bool endFlag = false;
   std::unique_ptr<char[]> block;
-  std::size_t position = 0;
-  std::size_t filled = 0;
+  ReadCursor cursor;
+  /// Where the cursor stands while it is parked at the NUL behind the block.
+  const char* parkedAt = nullptr;
   std::string line;
   // Writing.
   bool emptyPending = false;
@@ -52,6 +53,30 @@ class LineFile {
     if (end == lineEnds.begin()) return;
     writtenLineEnd = *(end - 1);
     lineEnds.erase(lineEnds.begin(), end);
+  }
+
+  /// Puts the bytes that a read has brought in the block behind the cursor.
+  void fillBlock(std::size_t count) {
+    block[count] = '\0';
+    cursor = {block.get(), block.get() + count};
+  }
+
+  /// Sends the next read through the files: a reader finds the cursor at a NUL.
+  void park() {
+    parkedAt = cursor.next;
+    cursor.next = cursor.end;
+  }
+
+  void unpark() {
+    if (parkedAt == nullptr) return;
+    cursor.next = parkedAt;
+    parkedAt = nullptr;
+  }
+
+  /// Sets the end flag; nothing more is taken from the block.
+  void markEnd() {
+    endFlag = true;
+    cursor.next = cursor.end;
   }
 
   bool sameFile(const std::string& name, const FileInfo* info) const {
@@ -164,7 +189,8 @@ void LineFiles::adopt(int channel, int fd, std::string path, const FileInfo& inf
     file->emptyPending = true;
     file->out = std::make_unique<OutputBuffer>();
   } else {
-    file->block = std::make_unique<char[]>(ReadBlock);
+    file->block = std::make_unique<char[]>(ReadBlock + NulStopRoom);
+    file->fillBlock(0);
   }
   files_[static_cast<std::size_t>(channel)] = std::move(file);
 }
@@ -242,15 +268,21 @@ LineFile& LineFiles::fileFor(int channel, Action action) {
   return *file;
 }
 
+LineFile& LineFiles::fileToRead(int channel, ErrorCode ifWriting) {
+  LineFile& file = fileFor(channel, Action::Read);
+  if (file.writing) fail(ifWriting, {file.subject, Action::Read}, file.fullName);
+  file.unpark();
+  return file;
+}
+
 bool LineFiles::refill(LineFile& file) {
-  file.position = 0;
-  file.filled = 0;
+  file.fillBlock(0);
   for (;;) {
     checkInterrupts();  // at every block, so that a line that never ends cannot hold a signal off
     if (beforeWaiting_ && !file.identity.regular) beforeWaiting_();
     long n = system_.read(file.fd, file.block.get(), ReadBlock);
     if (n >= 0) {
-      file.filled = static_cast<std::size_t>(n);
+      file.fillBlock(static_cast<std::size_t>(n));
       return n > 0;
     }
     if (n != -EINTR) {
@@ -261,78 +293,86 @@ bool LineFiles::refill(LineFile& file) {
 
 /// True when a byte is there to look at; reads the next block when needed.
 bool LineFiles::haveByte(LineFile& file) {
-  return file.position < file.filled || refill(file);
+  return file.cursor.next < file.cursor.end || refill(file);
 }
 
-bool LineFiles::atEnd(int channel) {
-  LineFile& file = fileFor(channel, Action::Read);
-  if (file.writing) fail(ErrorCode::BadFileMode, {file.subject, Action::Read}, file.fullName);
-  if (!file.endFlag && (!haveByte(file) || file.block[file.position] == CtrlZ)) {
-    file.endFlag = true;
-  }
+bool LineFiles::atEndOf(LineFile& file) {
+  if (!file.endFlag && (!haveByte(file) || *file.cursor.next == CtrlZ)) file.markEnd();
   return file.endFlag;
 }
 
+bool LineFiles::atEnd(int channel) { return atEndOf(fileToRead(channel, ErrorCode::BadFileMode)); }
+
 std::string_view LineFiles::readLine(int channel) {
-  LineFile& file = fileFor(channel, Action::Read);
-  if (file.writing || file.endFlag || !haveByte(file) || file.block[file.position] == CtrlZ) {
+  LineFile& file = fileToRead(channel, ErrorCode::InputPastEndOfFile);
+  if (file.endFlag || !haveByte(file) || *file.cursor.next == CtrlZ) {
     fail(ErrorCode::InputPastEndOfFile, {file.subject, Action::Read}, file.fullName);
   }
+  return takeLine(file);
+}
+
+bool LineFiles::readNextLine(int channel, std::string_view& line) {
+  LineFile& file = fileToRead(channel, ErrorCode::BadFileMode);
+  if (atEndOf(file)) return false;
+  line = takeLine(file);
+  return true;
+}
+
+LineReader LineFiles::readerOf(int channel) {
+  return {*this, channel, fileToRead(channel, ErrorCode::BadFileMode).cursor};
+}
+
+std::string_view LineFiles::takeLine(LineFile& file) {
   // The last line is done with: a huge one holds no memory while the run goes on.
   if (file.line.capacity() > KeptLineCapacity) std::string().swap(file.line);
   // The usual line lies whole in the block and ends in a CR with its next byte there too.
-  const char* start = file.block.get() + file.position;
-  const char* end = file.block.get() + file.filled;
-  const char* special = findLineControl(start, end);
-  if (special + 1 < end && *special == CarriageReturn) {
+  const char* start = file.cursor.next;
+  const char* special = findLineControlBeforeNul(start);
+  if (special + 1 < file.cursor.end && *special == CarriageReturn) {
     std::string_view line(start, static_cast<std::size_t>(special - start));
     // The byte after the CR lies in the block too: an LF there ends the line
     // with it, a Ctrl-Z ends the file.
     const char* next = special + 1;
-    if (*next == LineFeed) {
-      ++next;
-    } else if (*next == CtrlZ) {
-      file.endFlag = true;
-    }
-    file.position = static_cast<std::size_t>(next - file.block.get());
+    file.cursor.next = *next == LineFeed ? next + 1 : next;
+    if (*next == CtrlZ) file.markEnd();
     return line;
   }
-  return readLineSlowly(file);
+  std::string_view line = gatherLine(file);
+  if (file.line.capacity() > KeptLineCapacity) file.park();  // to be let go at the next read
+  return line;
 }
 
 void LineFiles::takeByteAfterCarriageReturn(LineFile& file) {
   if (!haveByte(file)) {
-    file.endFlag = true;  // nothing is read after the end, even if the file grows
+    file.markEnd();  // nothing is read after the end, even if the file grows
     return;
   }
-  char next = file.block[file.position];
+  char next = *file.cursor.next;
   if (next == LineFeed) {
-    ++file.position;
+    ++file.cursor.next;
   } else if (next == CtrlZ) {
-    file.endFlag = true;
+    file.markEnd();
   }
 }
 
-std::string_view LineFiles::readLineSlowly(LineFile& file) {
+std::string_view LineFiles::gatherLine(LineFile& file) {
   file.line.clear();
   bool afterLineFeed = false;
   for (;;) {
     if (!haveByte(file)) {
-      file.endFlag = true;
+      file.markEnd();
       return file.line;
     }
-    const char* start = file.block.get() + file.position;
-    const char* end = file.block.get() + file.filled;
-    const char* special = findLineControl(start, end);
+    const char* start = file.cursor.next;
+    const char* special = findLineControlBeforeNul(start);
     if (special != start) afterLineFeed = false;
     addToLine(file, start, static_cast<std::size_t>(special - start));
-    file.position = static_cast<std::size_t>(special - file.block.get());
-    if (special == end) continue;
-    ++file.position;
+    file.cursor.next = special;
+    if (special == file.cursor.end) continue;  // the NUL behind the block
+    ++file.cursor.next;
     switch (*special) {
       case CtrlZ:
-        --file.position;
-        file.endFlag = true;
+        file.markEnd();
         return file.line;
       case CarriageReturn:
         if (!afterLineFeed) {

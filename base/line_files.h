@@ -10,11 +10,43 @@
 #include <string_view>
 
 #include "base/errors.h"
+#include "base/line_scan.h"
 #include "base/system.h"
 
 namespace tavrik {
 
 class LineFile;
+class LineFiles;
+
+/// The bytes of a file open for reading that are in memory and not yet
+/// taken, from next to end; a NUL follows them, and NulStopRoom bytes from
+/// it on may be read. The files may park next at that NUL, to have the
+/// reader's next call go through them.
+struct ReadCursor {
+  const char* next = nullptr;
+  const char* end = nullptr;
+};
+
+/// Reads the lines of one file open for reading. A line that lies whole in
+/// memory and ends in CR LF is taken without a call; every other one, and
+/// every block read with its look at the signals, goes through the files.
+/// Valid while the file is open.
+class LineReader {
+ public:
+  /// Takes the next line without its line end (valid until the next read of
+  /// the files), or gives false when nothing is left to read: atEnd and
+  /// readLine in one step.
+  bool next(std::string_view& line);
+
+ private:
+  friend class LineFiles;
+  LineReader(LineFiles& files, int channel, ReadCursor& cursor)
+      : files_(&files), channel_(channel), cursor_(&cursor) {}
+
+  LineFiles* files_;
+  int channel_;
+  ReadCursor* cursor_;
+};
 
 /// The longest line that readLine returns: a longer one stops the run with
 /// "Out of string space" instead of taking ever more memory.
@@ -40,6 +72,10 @@ class LineFiles {
   bool atEnd(int channel);
   /// The next line without its line end; valid until the next call on this object.
   std::string_view readLine(int channel);
+  /// atEnd and, when it is false, readLine into line, in one call; gives !atEnd.
+  bool readNextLine(int channel, std::string_view& line);
+  /// A reader of the lines of the file open for reading under channel.
+  LineReader readerOf(int channel);
   void writeText(int channel, std::string_view text);
   /// Writes the text and CR LF.
   void writeLine(int channel, std::string_view text);
@@ -86,10 +122,15 @@ class LineFiles {
   bool inUse(const std::string& path, const FileInfo* info);
   void adopt(int channel, int fd, std::string path, const FileInfo& info, bool writing,
              Subject subject);
+  /// The file open for reading under channel; ifWriting for one open for writing.
+  LineFile& fileToRead(int channel, ErrorCode ifWriting);
   bool refill(LineFile& file);
   bool haveByte(LineFile& file);
+  bool atEndOf(LineFile& file);
+  /// The next line of a file that is not at its end.
+  std::string_view takeLine(LineFile& file);
   void takeByteAfterCarriageReturn(LineFile& file);
-  std::string_view readLineSlowly(LineFile& file);
+  std::string_view gatherLine(LineFile& file);
   /// Adds bytes to the line being gathered; code 14 past MaxLineLength.
   void addToLine(LineFile& file, const char* bytes, std::size_t count);
   LineFile& fileToWrite(int channel);
@@ -114,5 +155,16 @@ class LineFiles {
   LineFile* lineFile_ = nullptr;
   int lineChannel_ = 0;
 };
+
+inline bool LineReader::next(std::string_view& line) {
+  const char* start = cursor_->next;
+  const char* control = findLineControlBeforeNul(start);
+  if (control[0] == '\r' && control[1] == '\n') [[likely]] {
+    line = std::string_view(start, static_cast<std::size_t>(control - start));
+    cursor_->next = control + 2;
+    return true;
+  }
+  return files_->readNextLine(channel_, line);
+}
 
 }  // namespace tavrik

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -69,9 +70,9 @@ inline unsigned equalMask(__m128i bytes, char c) {
 
 /// One bit for each of the 16 bytes at p that is below 0x20.
 inline unsigned controlMask(const char* p) {
-  const __m128i bytes = load16(p);
-  const __m128i clamped = _mm_min_epu8(bytes, _mm_set1_epi8(0x1F));
-  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(clamped, bytes)));
+  const __m128i lastControl = _mm_set1_epi8(0x1F);
+  const __m128i atLeastLastControl = _mm_max_epu8(load16(p), lastControl);
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(atLeastLastControl, lastControl)));
 }
 #endif
 
@@ -100,6 +101,24 @@ inline const char* skipToControl(const char* p, const char* end) {
   }
   const std::uint64_t marks = controlBytes(loadWord(end - 8));
   return marks != 0 ? end - 8 + firstMarked(marks) : end;
+}
+
+#if defined(__SSE2__)
+constexpr std::size_t SearchStep = 16;
+#else
+constexpr std::size_t SearchStep = 8;
+#endif
+
+/// The first byte below 0x20 from p on, where one is sure to come before the
+/// end of what may be read; the SearchStep - 1 bytes after it are read too.
+inline const char* skipToSureControl(const char* p) {
+  for (;; p += SearchStep) {
+#if defined(__SSE2__)
+    if (const unsigned marks = controlMask(p)) return p + std::countr_zero(marks);
+#else
+    if (const std::uint64_t marks = controlBytes(loadWord(p))) return p + firstMarked(marks);
+#endif
+  }
 }
 
 /// The first byte in [p, end) below 0x20 for which wanted holds, or end.
@@ -196,11 +215,17 @@ inline bool sameBytes(const char* a, const char* b, std::size_t size) {
   return std::memcmp(a, b, size) == 0;
 }
 
-/// The first CR, LF, NUL or Ctrl-Z in [start, end), or end.
-inline const char* findLineControl(const char* start, const char* end) {
-  return detail::findControl(start, end, [](char c) {
-    return c == '\r' || c == '\n' || c == '\0' || c == '\x1A';
-  });
+/// Bytes from a NUL on that findLineControlBeforeNul may read.
+constexpr std::size_t NulStopRoom = detail::SearchStep;
+
+inline bool isLineControl(char c) { return c == '\r' || c == '\n' || c == '\0' || c == '\x1A'; }
+
+/// The first CR, LF, NUL or Ctrl-Z from p on, in bytes that a NUL ends with
+/// NulStopRoom bytes from it on that may be read: no end is compared.
+inline const char* findLineControlBeforeNul(const char* p) {
+  for (p = detail::skipToSureControl(p); !isLineControl(*p); p = detail::skipToSureControl(p + 1)) {
+  }
+  return p;
 }
 
 /// The first CR or LF in [start, end), or end.

@@ -1,6 +1,6 @@
-// Fuzzes LineFiles::atEnd and readLine over a file that holds the fuzz bytes,
-// read in pieces of a size that the first byte chooses, against a plain
-// byte-by-byte model of the line rules.
+// Fuzzes LineFiles::atEnd and readLine, or a LineReader, over a file that
+// holds the fuzz bytes, read in pieces of a size that the first byte chooses,
+// against a plain byte-by-byte model of the line rules.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -57,16 +57,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
   tavrik::testing::MemorySystem host;
   host.readLimit = data[0] & 0x0F;  // 0 reads whole blocks
+  const bool byReader = (data[0] & 0x10) != 0;
   host.addFile("/in.log", std::string(bytes));
   std::vector<std::string> expected = modelLines(bytes);
   try {
     tavrik::LineFiles files(host);
     int channel = files.nextFreeChannel(tavrik::Subject::Log);
     files.openForReading("IN.LOG", channel, true, tavrik::Subject::Log);
+    tavrik::LineReader reader = files.readerOf(channel);
     std::size_t count = 0;
-    for (; !files.atEnd(channel); ++count) {
+    for (std::string_view line; byReader ? reader.next(line) : !files.atEnd(channel); ++count) {
       if (count == expected.size()) report("a line past the model's last");
-      if (files.readLine(channel) != expected[count]) {
+      if (!byReader) line = files.readLine(channel);
+      if (line != expected[count]) {
         report("line " + std::to_string(count) + " unlike the model's");
       }
     }

@@ -16,12 +16,38 @@
 
 #include "base/interrupts.h"
 #include "tests/unit/fake_system.h"
+#include "tests/unit/memory_system.h"
 #include "tests/temporary_directory.h"
 
 namespace tavrik {
 namespace {
 
 using testing::FakeSystem;
+
+/// How lines are read: atEnd before every readLine, with a LineReader, or the two by turns.
+enum class Reading { ReadLine, Reader, ByTurns };
+constexpr Reading Readings[] = {Reading::ReadLine, Reading::Reader, Reading::ByTurns};
+
+const char* nameOf(Reading reading) {
+  switch (reading) {
+    case Reading::ReadLine: return "readLine";
+    case Reading::Reader: return "reader";
+    case Reading::ByTurns: return "by turns";
+  }
+  return "";
+}
+
+std::vector<std::string> linesOf(LineFiles& files, int channel, Reading reading) {
+  LineReader reader = files.readerOf(channel);
+  std::vector<std::string> lines;
+  for (std::string_view line;;) {
+    const bool byReader =
+        reading == Reading::Reader || (reading == Reading::ByTurns && lines.size() % 2 == 1);
+    if (byReader ? !reader.next(line) : files.atEnd(channel)) break;
+    lines.emplace_back(byReader ? line : files.readLine(channel));
+  }
+  return lines;
+}
 
 class LineFilesTest : public ::testing::Test {
  protected:
@@ -39,13 +65,12 @@ class LineFilesTest : public ::testing::Test {
     out << in.rdbuf();
     return out.str();
   }
-  std::vector<std::string> readAll(const std::string& bytes) {
+  std::vector<std::string> readAll(const std::string& bytes, Reading reading) {
     put("in.txt", bytes);
     LineFiles files(system_);
     int channel = files.nextFreeChannel(Subject::Log);
     files.openForReading("IN.TXT", channel, true, Subject::Log);
-    std::vector<std::string> lines;
-    while (!files.atEnd(channel)) lines.emplace_back(files.readLine(channel));
+    std::vector<std::string> lines = linesOf(files, channel, reading);
     files.closeFile(channel);
     return lines;
   }
@@ -70,9 +95,9 @@ struct LineCase {
   std::vector<std::string> lines;
 };
 
-TEST_F(LineFilesTest, LineEnds) {
+std::vector<LineCase> lineCases() {
   using namespace std::string_literals;
-  const LineCase cases[] = {
+  return {
       {"crlf", "a\r\nb\r\n", {"a", "b"}},
       {"bare cr", "a\rb\r", {"a", "b"}},
       {"bare lf stays in the line", "a\nb\nc", {"a\nb\nc"}},
@@ -88,8 +113,52 @@ TEST_F(LineFilesTest, LineEnds) {
       {"empty file", "", {}},
       {"tab esc and high bytes stay", "\t\x1b\xB3\xFE\r\n", {"\t\x1b\xB3\xFE"}},
       {"cr then nul begins a line", "a\r\0"s, {"a", ""}},
+      {"controls that end nothing before cr lf",
+       "a\tb\x1b" "c\x01\x1f" + std::string(20, 'd') + "\t\r\ne\r\n",
+       {"a\tb\x1b" "c\x01\x1f" + std::string(20, 'd') + "\t", "e"}},
+      {"short lines", "\r\na\r\nbc\r\n\r\n", {"", "a", "bc", ""}},
+      {"lf cr lf stays in the line", "a\n\r\nb\r\n", {"a\n\r\nb"}},
+      {"cr lf cr", "a\r\n\r", {"a", ""}},
   };
-  for (const auto& c : cases) EXPECT_EQ(readAll(c.bytes), c.lines) << c.name;
+}
+
+TEST_F(LineFilesTest, LineEnds) {
+  for (const auto& c : lineCases()) {
+    for (Reading reading : Readings) {
+      EXPECT_EQ(readAll(c.bytes, reading), c.lines) << c.name << ", " << nameOf(reading);
+    }
+  }
+}
+
+TEST(LineFilesInMemoryTest, ABlockMayEndAnywhereInALine) {
+  for (const auto& c : lineCases()) {
+    for (std::size_t limit = 1; limit <= c.bytes.size(); ++limit) {
+      for (Reading reading : Readings) {
+        testing::MemorySystem host;
+        host.readLimit = limit;
+        host.addFile("/in.log", c.bytes);
+        LineFiles files(host);
+        files.openForReading("IN.LOG", 1, true, Subject::Log);
+        EXPECT_EQ(linesOf(files, 1, reading), c.lines) << c.name << ", blocks of " << limit << ", "
+                                                      << nameOf(reading);
+      }
+    }
+  }
+}
+
+TEST(LineFilesInMemoryTest, TheReaderLooksAtTheSignalsAtEveryBlock) {
+  testing::MemorySystem host;
+  host.readLimit = 6;
+  host.addFile("/in.log", "a\r\nb\r\nc\r\n");
+  LineFiles files(host);
+  files.openForReading("IN.LOG", 1, true, Subject::Log);
+  LineReader reader = files.readerOf(1);
+  std::string_view line;
+  ASSERT_TRUE(reader.next(line));
+  pendingSignal = SIGINT;
+  std::vector<std::string> taken;
+  EXPECT_THROW(while (reader.next(line)) taken.emplace_back(line), BreakRequest);
+  EXPECT_LE(taken.size(), 1u) << "no line of the next block is taken";
 }
 
 TEST_F(LineFilesTest, NothingIsReadAfterTheEndEvenWhenTheFileGrows) {
@@ -113,7 +182,7 @@ TEST_F(LineFilesTest, LinesAcrossBlocksAndVeryLongLines) {
   bytes += longLine + "\r\n" + "tail";
   expected.push_back(longLine);
   expected.push_back("tail");
-  EXPECT_EQ(readAll(bytes), expected);
+  for (Reading reading : Readings) EXPECT_EQ(readAll(bytes, reading), expected) << nameOf(reading);
 }
 
 TEST_F(LineFilesTest, ReportIsReplacedAtItsFirstFlushOrClose) {
@@ -173,6 +242,7 @@ TEST_F(LineFilesTest, ModesAndChannels) {
   EXPECT_EQ(files.nextFreeChannel(Subject::Log), 3);
   EXPECT_EQ(failureOf([&] { files.atEnd(2); }), ErrorCode::BadFileMode);
   EXPECT_EQ(failureOf([&] { files.readLine(2); }), ErrorCode::InputPastEndOfFile);
+  EXPECT_EQ(failureOf([&] { files.readerOf(2); }), ErrorCode::BadFileMode);
   EXPECT_EQ(failureOf([&] { files.writeLine(1, "x"); }), ErrorCode::BadFileMode);
   EXPECT_EQ(files.readLine(1), "a");
   EXPECT_TRUE(files.atEnd(1));

@@ -33,11 +33,13 @@ std::vector<std::string> textsWith(const std::string& specials) {
   return texts;
 }
 
-TEST(LineScanTest, FindLineControlFindsTheFirstCrLfNulOrCtrlZ) {
+TEST(LineScanTest, FindLineControlFindsTheFirstCrLfNulOrCtrlZBeforeTheEndingNul) {
   const std::string controls("\r\n\0\x1A", 4);
   for (const std::string& text : textsWith(controls)) {
-    const char* end = text.data() + text.size();
-    EXPECT_EQ(findLineControl(text.data(), end), naiveFind(text, controls)) << text.size();
+    // Line ends in the bytes after the ending NUL, which the search may read, are never found.
+    const std::string bytes = text + '\0' + std::string(NulStopRoom - 1, '\r');
+    EXPECT_EQ(findLineControlBeforeNul(bytes.data()), bytes.data() + (naiveFind(text, controls) - text.data()))
+        << text.size();
   }
 }
 
