@@ -32,9 +32,10 @@ inline void copyTwoWords(char* out, const char* from, std::size_t size) {
 
 /// Copies the bytes, at most Max of them, to out and gives the end of the
 /// copy. Up to 32 bytes take two loads that may overlap instead of a call;
-/// a smaller Max drops the branches for longer copies.
+/// a smaller Max drops the branches for longer copies. Always inlined: a
+/// call would cost more than the copy.
 template <std::size_t Max = SIZE_MAX>
-inline char* putBytes(char* out, std::string_view bytes) {
+[[gnu::always_inline]] inline char* putBytes(char* out, std::string_view bytes) {
   const char* from = bytes.data();
   const std::size_t size = bytes.size();
   if (Max >= 8 && size >= 8 && size <= 16) {
