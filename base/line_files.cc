@@ -425,23 +425,19 @@ void LineFiles::beginLine(int channel) {
 
 char* LineFiles::lineRoom() { return lineFile_->out->end(); }
 
-void LineFiles::commitToLine(std::size_t count) {
-  lineFile_->out->commit(count);
-  lineFile_->out->sendFullBlock(
-      [&](std::string_view block) { writeOut(lineChannel_, *lineFile_, block, Action::Write); });
-}
-
 void LineFiles::putInLine(std::string_view bytes) {
   lineFile_->out->append(bytes, [&](std::string_view block) {
     writeOut(lineChannel_, *lineFile_, block, Action::Write);
   });
 }
 
-void LineFiles::endLine() {
-  char* room = lineRoom();
-  room[0] = CarriageReturn;
-  room[1] = LineFeed;
-  commitToLine(2);
+void LineFiles::endLine(std::size_t placed) {
+  char* end = lineRoom() + placed;
+  end[0] = CarriageReturn;
+  end[1] = LineFeed;
+  lineFile_->out->commit(placed + 2);
+  lineFile_->out->sendFullBlock(
+      [&](std::string_view block) { writeOut(lineChannel_, *lineFile_, block, Action::Write); });
   lineFile_->noteLineEnd();
 }
 

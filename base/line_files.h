@@ -86,12 +86,11 @@ class LineFiles {
   static constexpr std::size_t LineRoom = 2048;
   /// Starts a line of the file under channel.
   void beginLine(int channel);
-  /// Where up to LineRoom bytes of the line can be put; commit them after.
+  /// Where up to LineRoom bytes of the line can be put; endLine counts them.
   char* lineRoom();
-  void commitToLine(std::size_t count);
   void putInLine(std::string_view bytes);
-  /// Ends the line begun with CR LF.
-  void endLine();
+  /// Ends the line begun: the placed bytes put at lineRoom, then CR LF.
+  void endLine(std::size_t placed = 0);
 
   /// Called before each open and before each read of a file that may wait
   /// for its bytes (a FIFO, a terminal, a pipe), so that the output so far

@@ -35,12 +35,11 @@ class TableReport {
   /// The row goes straight into the file's buffer, or piece by piece when it is too long.
   void writeRow(const RowFields& row) {
     files_.beginLine(channel_);
-    if (std::size_t size = putRow(files_.lineRoom(), LineFiles::LineRoom, Style::frame, row)) {
-      files_.commitToLine(size);
-    } else {
+    std::size_t placed = putRow(files_.lineRoom(), LineFiles::LineRoom, Style::frame, row);
+    if (placed == 0) {
       forEachRowPiece(Style::frame, row, [this](std::string_view piece) { files_.putInLine(piece); });
     }
-    files_.endLine();
+    files_.endLine(placed);
   }
   /// The bottom rule that closes the main table.
   void writeTableEnd() { writeRule(BottomRule); }
