@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -48,6 +49,59 @@ std::string selectGraphics(int foreground, int background) {
 bool isRegularFile(System& system, int fd) {
   FileInfo info;
   return system.statDescriptor(fd, &info) == 0 && info.regular;
+}
+
+/// The high bit of each byte of word set when the byte is a blank or above,
+/// whatever the others hold.
+constexpr std::uint64_t blankOrAbove(std::uint64_t word) {
+  return ((word & 0x7F * detail::EveryByte) + 0x60 * detail::EveryByte) | word;
+}
+
+/// The high bits of the bytes of a word that all stay set while the fields
+/// put hold no byte below 0x20.
+constexpr std::uint64_t NoControl = 0x80 * detail::EveryByte;
+
+/// Copies a field of more than 32 bytes to to; gives NoControl when it holds
+/// no byte below 0x20, else 0.
+[[gnu::noinline]] std::uint64_t putLongField(char* to, std::string_view field) {
+  std::memcpy(to, field.data(), field.size());
+  const char* end = field.data() + field.size();
+  return detail::skipToControl(field.data(), end) == end ? NoControl : 0;
+}
+
+/// Copies a field to to and gives the end of the copy. The words of the copy
+/// are looked at on the way: a high bit of plain is cleared when the field
+/// holds a byte below 0x20. Inlined in the lines, where its constants stay in
+/// registers.
+[[gnu::always_inline]] inline char* putField(char* to, std::string_view field, std::uint64_t& plain) {
+  const char* from = field.data();
+  const std::size_t size = field.size();
+  // Copies the Word at offset at; words may overlap.
+  const auto copyWord = [&]<class Word>(Word, std::size_t at) {
+    Word word;
+    std::memcpy(&word, from + at, sizeof word);
+    std::memcpy(to + at, &word, sizeof word);
+    return word;
+  };
+  if (size >= 4 && size < 8) {
+    const std::uint64_t head = copyWord(std::uint32_t{}, 0);
+    plain &= blankOrAbove(head | std::uint64_t{copyWord(std::uint32_t{}, size - 4)} << 32);
+  } else if (size >= 8 && size <= 32) {
+    plain &= blankOrAbove(copyWord(std::uint64_t{}, 0)) & blankOrAbove(copyWord(std::uint64_t{}, size - 8));
+    if (size > 16) {
+      plain &= blankOrAbove(copyWord(std::uint64_t{}, 8)) & blankOrAbove(copyWord(std::uint64_t{}, size - 16));
+    }
+  } else if (size < 4) {
+    std::uint64_t bytes = NoControl;  // where the field has no byte
+    for (std::size_t i = 0; i < size; ++i) {
+      to[i] = from[i];
+      bytes = bytes << 8 | static_cast<unsigned char>(from[i]);
+    }
+    plain &= blankOrAbove(bytes);
+  } else {
+    plain &= putLongField(to, field);
+  }
+  return to + size;
 }
 
 }  // namespace
@@ -181,19 +235,19 @@ struct Console::Impl final : TerminalKeeper {
     if (column > LineWidth || size > static_cast<std::size_t>(LineWidth - column)) return false;
     if (onTerminal) {
       char line[LineWidth + LineLabel::Slot];
-      char* end = compose(line, shape, fields);
-      if (std::any_of(line, end, [](char c) { return static_cast<unsigned char>(c) < 0x20; })) {
-        return false;
-      }
+      std::uint64_t plain = NoControl;
+      char* end = compose(line, shape, fields, plain);
+      if (plain != NoControl) return false;
       putGlyphs(std::string_view(line, static_cast<std::size_t>(end - line)));
       lineEnd();
       return true;
     }
-    // Redirected: the line is put in place, then its bytes looked at in one go.
+    // Redirected: the line is put in place; only a line break stops it there.
     static_assert(LineWidth + LineLabel::Slot + 2 <= OutputBuffer::Room, "a line and its end fit in the room");
     char* const start = out.end();
-    char* const end = compose(start, shape, fields);
-    if (findLineBreak(start, end) != end) return false;
+    std::uint64_t plain = NoControl;
+    char* const end = compose(start, shape, fields, plain);
+    if (plain != NoControl && findLineBreak(start, end) != end) return false;
     end[0] = '\r';
     end[1] = '\n';
     commit(static_cast<std::size_t>(end + 2 - start));
@@ -202,19 +256,29 @@ struct Console::Impl final : TerminalKeeper {
   }
 
   /// Puts the labels and fields in turn at to, which has room for the line
-  /// and a slot more; gives the end.
-  template <std::size_t Fields>
-  static char* compose(char* to, const LineShape<Fields>& shape,
-                       const std::array<std::string_view, Fields>& fields) {
-    for (std::size_t i = 0; i < Fields; ++i) {
-      to = putLabel(to, shape.labels[i]);
-      to = putBytes(to, fields[i]);
+  /// and a slot more, and clears bits of plain as putField does; gives the
+  /// end. Unrolled from label At on, so that each label is moved as the
+  /// constant it is.
+  template <std::size_t At = 0, std::size_t Fields>
+  [[gnu::always_inline]] static char* compose(char* to, const LineShape<Fields>& shape,
+                                              const std::array<std::string_view, Fields>& fields,
+                                              std::uint64_t& plain) {
+    to = putLabel(to, shape.labels[At]);
+    if constexpr (At == Fields) {
+      return to;
+    } else {
+      return compose<At + 1>(putField(to, fields[At], plain), shape, fields, plain);
     }
-    return putLabel(to, shape.labels[Fields]);
   }
 
+  /// Moves the label as one word, or as its whole slot when it is longer.
   static char* putLabel(char* to, const LineLabel& label) {
-    std::memcpy(to, label.bytes.data(), LineLabel::Slot);
+    static_assert(LineLabel::Slot == 16, "a slot of two words");
+    if (label.size > 8) {
+      std::memcpy(to, label.bytes.data(), 16);
+    } else if (label.size > 0) {
+      std::memcpy(to, label.bytes.data(), 8);
+    }
     return to + label.size;
   }
 

@@ -370,5 +370,25 @@ TEST(Console, ALineOfFieldsFollowsTheRuleOfEachPiece) {
   }
 }
 
+// Each byte of a field is looked at for a line break or a control byte,
+// whatever its place and the field's length.
+TEST(Console, ALineBreakAnywhereInAFieldTakesThePieceByPieceWay) {
+  for (std::size_t size = 1; size <= 40; ++size) {
+    for (std::size_t at = 0; at < size; ++at) {
+      for (char control : {'\n', '\r', '\t'}) {
+        std::string field(size, 'x');
+        field[at] = control;
+        const std::vector<std::string> fields = {field, "1650"};
+        ASSERT_EQ((lineOfFields<FakeSystem>(0, LabelledTwo, fields, true)),
+                  (lineOfFields<FakeSystem>(0, LabelledTwo, fields, false)))
+            << "redirected, size " << size << ", at " << at << ", byte " << int(control);
+        ASSERT_EQ((lineOfFields<TerminalSystem>(0, LabelledTwo, fields, true)),
+                  (lineOfFields<TerminalSystem>(0, LabelledTwo, fields, false)))
+            << "terminal, size " << size << ", at " << at << ", byte " << int(control);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tavrik
