@@ -64,15 +64,16 @@ std::int64_t EfficiencyCache::efficiencyOf(std::int64_t cpsValue, std::int64_t b
 }
 
 bool computeTransferFigures(const ScanState& state, TransferFigures& figures) {
-  if (state.baud == "0" || state.kilobytes == "0") return false;
+  const std::string_view baud = state.baud;
+  if (baud == "0" || state.kilobytes == "0") return false;
   // A caller's transfers share one line speed: its number is read once.
-  if (state.baud != figures.baudText) {
-    figures.baudText.assign(state.baud);
-    figures.baudValue = numberOf(state.baud);
+  if (baud != figures.baudText.view()) {
+    figures.baudText.assign(baud);
+    figures.baudValue = numberOf(baud);
   }
   figures.cpsValue = numberOf(state.cps);
   figures.efficiencyValue = figures.efficiencies.efficiencyOf(figures.cpsValue, figures.baudValue);
-  figures.transfer = {state.userName, state.protocol, state.baud,
+  figures.transfer = {state.userName, state.protocol, baud,
                       state.kilobytes, state.cps,     state.direction,
                       efficiencyText(figures.efficiencyRoom, figures.efficiencyValue)};
   return true;

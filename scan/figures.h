@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "base/extended.h"
+#include "scan/kept_text.h"
 #include "scan/scanner.h"
 #include "scan/transfer_record.h"
 
@@ -43,7 +44,7 @@ struct TransferFigures {
   std::array<char, 20> efficiencyRoom{};
   std::int64_t cpsValue = 0;
   std::int64_t baudValue = 0;
-  Text baudText;  // the text that baudValue was read from
+  KeptText baudText;  // the text that baudValue was read from
   std::int64_t efficiencyValue = 0;
   EfficiencyCache efficiencies;
 };

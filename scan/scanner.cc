@@ -1,9 +1,11 @@
 #include "scan/scanner.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "base/interrupts.h"
 #include "base/line_scan.h"
@@ -48,12 +50,10 @@ constexpr bool anchorsHold() {
 }
 static_assert(anchorsHold());
 
-/// Where each marker first occurs in the line, None where it does not.
-using MarkerPlaces = std::array<std::size_t, MarkerCount>;
-
 /// A set of markers, one bit for each.
 using MarkerSet = std::uint16_t;
 static_assert(MarkerCount <= 16);
+constexpr MarkerSet bit(Marker marker) { return static_cast<MarkerSet>(1u << marker); }
 
 /// For each byte, the markers of the group from first to last that can have
 /// it at offset from their anchor: those that hold it there, and those that
@@ -84,37 +84,74 @@ constexpr MarkersBy ColonMarkers = markersBy(0, FirstLoMarker, -1);
 constexpr MarkersBy LoMarkers = markersBy(FirstLoMarker, MarkerCount, -1);
 constexpr MarkersBy LoMarkersFurther = markersBy(FirstLoMarker, MarkerCount, LoFurtherOffset);
 
-/// True when the marker stands in line with its anchor at position at.
-bool standsAt(std::string_view line, std::size_t at, const MarkerText& marker) {
-  const std::string_view text = marker.text;
-  if (at < marker.anchor) return false;
+/// The markers found in a line, each at the place where it first occurs;
+/// only the places of the markers in found are set.
+struct FoundMarkers {
+  MarkerSet found = 0;
+  std::array<std::size_t, MarkerCount> places;
+
+  bool has(Marker marker) const { return (found & bit(marker)) != 0; }
+  bool hasAny(MarkerSet markers) const { return (found & markers) != 0; }
+  /// The marker's place in the remainder, the part of the line after the prefix.
+  std::size_t inRemainder(Marker marker) const {
+    return has(marker) ? places[marker] - PrefixLength : None;
+  }
+};
+
+/// True when marker M stands in line with its anchor at position at; made
+/// for each marker, so that its text and length are known when compiled.
+template <Marker M>
+bool standsAt(std::string_view line, std::size_t at) {
+  constexpr MarkerText marker = Markers[M];
+  constexpr std::size_t earliest = marker.anchor + (marker.inWholeLine ? 0 : PrefixLength);
+  if (at < earliest) return false;
   const std::size_t start = at - marker.anchor;
-  if (!marker.inWholeLine && start < PrefixLength) return false;
-  return line.size() - start >= text.size() && sameBytes(line.data() + start, text.data(), text.size());
+  return line.size() - start >= marker.text.size() &&
+         sameBytes(line.data() + start, marker.text.data(), marker.text.size());
 }
 
-/// Notes the candidate markers that stand in line with their anchor at position at.
-void noteMarkers(std::string_view line, std::size_t at, MarkerSet candidates,
-                 MarkerPlaces& places) {
+/// Notes marker M when it stands in line with its anchor at position at.
+template <Marker M>
+void noteMarker(std::string_view line, std::size_t at, FoundMarkers& markers) {
+  if (!standsAt<M>(line, at)) return;
+  markers.found |= bit(M);
+  markers.places[M] = at - Markers[M].anchor;
+}
+
+/// Notes marker m, one of M, when it stands in line with its anchor at
+/// position at: a test made for each marker, picked by its number.
+template <std::size_t... M>
+void noteMarker(Marker m, std::string_view line, std::size_t at, FoundMarkers& markers,
+                std::index_sequence<M...>) {
+  static_cast<void>(((m == M && (noteMarker<static_cast<Marker>(M)>(line, at, markers), true)) || ...));
+}
+
+/// Notes the candidates that stand in line with their anchor at position at.
+void noteMarkers(std::string_view line, std::size_t at, MarkerSet candidates, FoundMarkers& markers) {
   for (; candidates != 0; candidates &= static_cast<MarkerSet>(candidates - 1)) {
-    const auto m = static_cast<std::size_t>(std::countr_zero(candidates));
-    if (places[m] == None && standsAt(line, at, Markers[m])) places[m] = at - Markers[m].anchor;
+    const auto m = static_cast<Marker>(std::countr_zero(candidates));
+    noteMarker(m, line, at, markers, std::make_index_sequence<MarkerCount>{});
   }
 }
 
-/// The markers that can have their anchor at position at of line.
-MarkerSet candidatesAt(std::string_view line, std::size_t at) {
+/// Notes the markers, none of them found before, that have their anchor at
+/// position at of line.
+void noteMarkersAt(std::string_view line, std::size_t at, FoundMarkers& markers) {
   const std::size_t before = at > 0 ? static_cast<unsigned char>(line[at - 1]) : OutsideLine;
-  if (line[at] == ':') return ColonMarkers[before];
+  if (line[at] == ':') {
+    const auto candidates = static_cast<MarkerSet>(ColonMarkers[before] & ~markers.found);
+    if (candidates != 0) noteMarkers(line, at, candidates, markers);
+    return;
+  }
   const std::size_t further = at + LoFurtherOffset;
   const std::size_t byte =
       further < line.size() ? static_cast<unsigned char>(line[further]) : OutsideLine;
-  return LoMarkers[before] & LoMarkersFurther[byte];
+  const auto candidates =
+      static_cast<MarkerSet>(LoMarkers[before] & LoMarkersFurther[byte] & ~markers.found);
+  if (candidates != 0) noteMarkers(line, at, candidates, markers);
 }
 
-MarkerPlaces findMarkers(std::string_view line) {
-  MarkerPlaces places;
-  places.fill(None);
+void findMarkers(std::string_view line, FoundMarkers& markers) {
   // The reader looked at the signals just before the line came; a long line
   // full of anchors takes a while, and a signal does not wait for its end.
   std::size_t nextInterruptCheck = InterruptCheckStride;
@@ -123,64 +160,80 @@ MarkerPlaces findMarkers(std::string_view line) {
       checkInterrupts();
       nextInterruptCheck = at + InterruptCheckStride;
     }
-    if (const MarkerSet candidates = candidatesAt(line, at)) noteMarkers(line, at, candidates, places);
+    // Only the first occurrence of a marker counts.
+    noteMarkersAt(line, at, markers);
   });
-  return places;
 }
 
-bool found(const MarkerPlaces& places, Marker marker) { return places[marker] != None; }
-
-/// A marker's place in the remainder, the part of the line after the prefix.
-std::size_t inRemainder(const MarkerPlaces& places, Marker marker) {
-  return found(places, marker) ? places[marker] - PrefixLength : None;
-}
-
-void scanUserLine(ScanState& state, std::string_view remainder, const MarkerPlaces& places) {
-  if (!found(places, TwoBlankUser) && !found(places, NewUser)) return;
+void scanUserLine(ScanState& state, std::string_view remainder, const FoundMarkers& markers) {
   const std::size_t at = findMarker(remainder, " at ");
   // The byte after "User:" is passed over, whatever it is.
-  state.userName.assign(fieldBetween(remainder, inRemainder(places, UserColon), 6, at));
+  state.userName.assign(fieldBetween(remainder, markers.inRemainder(UserColon), 6, at));
   state.baud.assign(fieldBetween(remainder, at, 4, findMarker(remainder, " baud")));
 }
 
-void scanAliasLine(ScanState& state, std::string_view remainder, const MarkerPlaces& places) {
+void scanAliasLine(ScanState& state, std::string_view remainder) {
   const std::size_t markerLength = Markers[Alias].text.size();
   // A remainder shorter than the marker gives no alias at all.
-  if (remainder.size() < markerLength || !found(places, Alias)) return;
+  if (remainder.size() < markerLength) return;
   const std::string_view alias = remainder.substr(markerLength);
   if (alias.size() >= 3) state.userName.assign(alias);
 }
 
-void scanProtocolLine(ScanState& state, std::string_view remainder, const MarkerPlaces& places) {
-  if (found(places, DownloadSquare) || found(places, UploadSquare)) {
-    state.protocol.assign(extractBetween(remainder, "[", 0, "]"));
-  }
+/// The first place in remainder of the bracket that ends the download and
+/// the upload marker of one form, one of them found: the bracket of the one
+/// that comes first, unless such a bracket stands before that marker.
+template <Marker Download, Marker Upload>
+std::size_t firstBracket(std::string_view remainder, const FoundMarkers& markers) {
+  const Marker first =
+      markers.inRemainder(Upload) < markers.inRemainder(Download) ? Upload : Download;
+  const std::size_t start = markers.inRemainder(first);
+  const std::string_view text = Markers[first].text;
+  // Mostly the marker opens the remainder, and nothing stands before it.
+  const std::size_t earlier =
+      start > 0 ? findMarker(remainder.substr(0, start), text.substr(text.size() - 1)) : None;
+  return earlier != None ? earlier : start + text.size() - 1;
+}
+
+void scanProtocolLine(ScanState& state, std::string_view remainder, const FoundMarkers& markers) {
   // The parenthesis form comes last, so it wins on a line holding both forms.
-  if (found(places, DownloadRound) || found(places, UploadRound)) {
-    state.protocol.assign(extractBetween(remainder, "(", 0, ")"));
+  if (markers.hasAny(bit(DownloadRound) | bit(UploadRound))) {
+    state.protocol.assign(fieldBetween(remainder, firstBracket<DownloadRound, UploadRound>(remainder, markers),
+                                       1, findMarker(remainder, ")")));
+  } else {
+    state.protocol.assign(fieldBetween(remainder, firstBracket<DownloadSquare, UploadSquare>(remainder, markers),
+                                       1, findMarker(remainder, "]")));
   }
 }
 
-bool scanTransferLine(ScanState& state, std::string_view remainder, const MarkerPlaces& places) {
-  if (!found(places, Kilobytes)) return false;
-  state.cps = extractBetween(remainder, ", ", 0, " cps");
-  state.kilobytes = fieldBetween(remainder, inRemainder(places, Loads), Markers[Loads].text.size(),
-                                 inRemainder(places, Kilo));
-  state.direction = found(places, Uploads) ? "Upld" : "Down";
-  return true;
+void scanTransferLine(ScanState& state, std::string_view remainder, const FoundMarkers& markers) {
+  // "kilobytes, " holds the first ", " unless one stands wholly before it.
+  const std::size_t kilobytes = markers.inRemainder(Kilobytes);
+  std::size_t commaBlank = findMarker(remainder.substr(0, kilobytes), ", ");
+  if (commaBlank == None) commaBlank = kilobytes + Markers[Kilobytes].text.size() - 2;
+  state.cps = fieldBetween(remainder, commaBlank, 2, findMarker(remainder, " cps"));
+  state.kilobytes = fieldBetween(remainder, markers.inRemainder(Loads), Markers[Loads].text.size(),
+                                 markers.inRemainder(Kilo));
+  state.direction = markers.has(Uploads) ? "Upld" : "Down";
 }
 
 }  // namespace
 
 bool scanLogLine(ScanState& state, std::string_view line, bool useAlias) {
+  FoundMarkers markers;
+  findMarkers(line, markers);
+  // Most lines hold no marker at all and cost no more than the one pass of findMarkers.
+  if (markers.found == 0) return false;
   std::string_view remainder;
   if (line.size() > PrefixLength) remainder = {line.data() + PrefixLength, line.size() - PrefixLength};
-  // Most lines hold no marker at all and cost no more than the one pass of findMarkers.
-  const MarkerPlaces places = findMarkers(line);
-  scanUserLine(state, remainder, places);
-  if (useAlias) scanAliasLine(state, remainder, places);
-  scanProtocolLine(state, remainder, places);
-  return scanTransferLine(state, remainder, places);
+  if (markers.hasAny(bit(TwoBlankUser) | bit(NewUser))) scanUserLine(state, remainder, markers);
+  if (useAlias && markers.has(Alias)) scanAliasLine(state, remainder);
+  if (markers.hasAny(bit(DownloadSquare) | bit(UploadSquare) | bit(DownloadRound) | bit(UploadRound))) {
+    scanProtocolLine(state, remainder, markers);
+  }
+  if (!markers.has(Kilobytes)) return false;
+  scanTransferLine(state, remainder, markers);
+  return true;
 }
 
 }  // namespace tavrik

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "base/text.h"
+#include "scan/kept_text.h"
 
 namespace tavrik {
 
@@ -11,9 +11,9 @@ namespace tavrik {
 /// The fields of a transfer line are only read before the next line comes, so
 /// they view that line (or a fixed text) instead of holding a copy.
 struct ScanState {
-  Text userName;
-  Text baud;
-  Text protocol;
+  KeptText userName;
+  KeptText baud;
+  KeptText protocol;
   std::string_view cps;
   std::string_view kilobytes;
   std::string_view direction;

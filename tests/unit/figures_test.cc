@@ -10,10 +10,22 @@
 namespace tavrik {
 namespace {
 
-/// The state after a transfer line; cps and kilobytes view texts that the caller keeps.
+/// The state after a transfer line; cps, kilobytes and direction view texts that the caller keeps.
+ScanState scanState(std::string_view userName, std::string_view baud, std::string_view protocol,
+                    std::string_view cps, std::string_view kilobytes, std::string_view direction) {
+  ScanState state;
+  state.userName.assign(userName);
+  state.baud.assign(baud);
+  state.protocol.assign(protocol);
+  state.cps = cps;
+  state.kilobytes = kilobytes;
+  state.direction = direction;
+  return state;
+}
+
 ScanState transferState(std::string_view cps, std::string_view baud,
                         std::string_view kilobytes = "350") {
-  return ScanState{"JOHN DOE", Text(baud), "Zmodem", cps, kilobytes, "Down"};
+  return scanState("JOHN DOE", baud, "Zmodem", cps, kilobytes, "Down");
 }
 
 struct FigureCase {
@@ -130,7 +142,7 @@ TEST(TransferFigures, EachTransferGetsTheEfficiencyOfItsOwnLineSpeed) {
 TEST(TransferFigures, LaterTransferReplacesEveryText) {
   TransferFigures figures;
   ASSERT_TRUE(computeTransferFigures(transferState("1650", "14400"), figures));
-  const ScanState later{"", "", "", "5", "", "Upld"};
+  const ScanState later = scanState("", "", "", "5", "", "Upld");
   ASSERT_TRUE(computeTransferFigures(later, figures));
   const TransferView& r = figures.transfer;
   EXPECT_EQ(r.userName, "");
@@ -244,7 +256,7 @@ TEST(BestTransfers, LaterTransfersLeaveTheBestAlone) {
   const ScanState faster = transferState("1650", "14400");
   ASSERT_TRUE(computeTransferFigures(faster, figures));
   updateBestTransfers(best, figures, true);
-  ScanState slower{"SLOW POKE", "2400", "Xmodem", "20", "5", "Upld"};
+  const ScanState slower = scanState("SLOW POKE", "2400", "Xmodem", "20", "5", "Upld");
   ASSERT_TRUE(computeTransferFigures(slower, figures));
   updateBestTransfers(best, figures, true);
   for (const TransferRecord* kept : {best.bestCps.get(), best.bestEfficiency.get()}) {
@@ -260,12 +272,12 @@ TEST(BestTransfers, BestKeepsItsTextsWhenTheLineIsOverwritten) {
   BestTransfers best;
   TransferFigures figures;
   std::string line = "1650 350";
-  ScanState state{"JOHN DOE", "14400", "Zmodem", std::string_view(line).substr(0, 4),
-                  std::string_view(line).substr(5), "Down"};
+  ScanState state = scanState("JOHN DOE", "14400", "Zmodem", std::string_view(line).substr(0, 4),
+                              std::string_view(line).substr(5), "Down");
   ASSERT_TRUE(computeTransferFigures(state, figures));
   updateBestTransfers(best, figures, true);
   line.replace(0, line.size(), "9999 999");
-  state.userName = "SOMEONE ELSE";
+  state.userName.assign("SOMEONE ELSE");
   for (const TransferRecord* kept : {best.bestCps.get(), best.bestEfficiency.get()}) {
     EXPECT_EQ(kept->userName, "JOHN DOE");
     EXPECT_EQ(kept->cps, "1650");

@@ -17,12 +17,22 @@ namespace {
 const std::string P = "12:00:00 AB ";
 const std::string UserAbc = P + "  User: ABC at 300 baud";
 
+/// The fields of the state after the last line.
+struct ScannedFields {
+  std::string userName;
+  std::string baud;
+  std::string protocol;
+  std::string cps;
+  std::string kilobytes;
+  std::string direction;
+};
+
 struct ScanCase {
   std::string name;
   std::vector<std::string> lines;
   bool useAlias;
   std::vector<bool> transferLines;  // the answer for each line
-  ScanState expected;
+  ScannedFields expected;
 };
 
 void PrintTo(const ScanCase& c, std::ostream* os) { *os << c.name; }
@@ -35,9 +45,9 @@ TEST_P(ScanLogLineTest, UpdatesTheState) {
   std::vector<bool> answers;
   for (const std::string& line : c.lines) answers.push_back(scanLogLine(state, line, c.useAlias));
   EXPECT_EQ(answers, c.transferLines);
-  EXPECT_EQ(state.userName, c.expected.userName);
-  EXPECT_EQ(state.baud, c.expected.baud);
-  EXPECT_EQ(state.protocol, c.expected.protocol);
+  EXPECT_EQ(state.userName.view(), c.expected.userName);
+  EXPECT_EQ(state.baud.view(), c.expected.baud);
+  EXPECT_EQ(state.protocol.view(), c.expected.protocol);
   EXPECT_EQ(state.cps, c.expected.cps);
   EXPECT_EQ(state.kilobytes, c.expected.kilobytes);
   EXPECT_EQ(state.direction, c.expected.direction);
@@ -133,6 +143,21 @@ INSTANTIATE_TEST_SUITE_P(
                  false,
                  {false},
                  {"", "", "Ym", "", "", ""}},
+        ScanCase{"ParenthesisFormWinsEvenWhenItsFieldIsEmpty",
+                 {P + "Download [Zm] Upload (Ym"},
+                 false,
+                 {false},
+                 {"", "", "", "", "", ""}},
+        ScanCase{"BracketBeforeTheProtocolMarkerOpensTheField",
+                 {P + "x (a) Download (Zm) y", P + "[b] Upload [Xm] y"},
+                 false,
+                 {false, false},
+                 {"", "", "b", "", "", ""}},
+        ScanCase{"FirstOfBothProtocolMarkersOpensTheField",
+                 {P + "Upload (Um) Download (Dm)", P + "Download [Dm] Upload [Um]"},
+                 false,
+                 {false, false},
+                 {"", "", "Dm", "", "", ""}},
         ScanCase{"BracketFormKeepsParentheses",
                  {P + "Download [a(b)c] x"},
                  false,
@@ -178,6 +203,19 @@ INSTANTIATE_TEST_SUITE_P(
                  true,
                  {false},
                  {" ABC at 300 baud Alias:", "300", "", "", "", ""}},
+        ScanCase{"LongFieldsThenShortOnes",
+                 {P + "  User: " + std::string(40, 'N') + " at " + std::string(33, '9') + " baud",
+                  P + "Upload [" + std::string(70, 'p') + "] a", P + "  User: AB at 12 baud",
+                  P + "Upload [Q] a"},
+                 false,
+                 {false, false, false, false},
+                 {"AB", "12", "Q", "", "", ""}},
+        ScanCase{"LongFieldsKeptWhole",
+                 {P + "  User: " + std::string(40, 'N') + " at " + std::string(33, '9') + " baud",
+                  P + "Upload [" + std::string(70, 'p') + "] a"},
+                 false,
+                 {false, false},
+                 {std::string(40, 'N'), std::string(33, '9'), std::string(70, 'p'), "", "", ""}},
         ScanCase{"TransferBeforeAnyUserLine",
                  {P + "Downloads 3 kilobytes, 4 cps"},
                  false,
@@ -188,6 +226,21 @@ INSTANTIATE_TEST_SUITE_P(
                  false,
                  {true},
                  {"", "", "", "12 kilobytes, 25", "", "Down"}},
+        ScanCase{"CommaBlankRightBeforeKilobytes",
+                 {P + "Downloads 5 , kilobytes, 9 cps"},
+                 false,
+                 {true},
+                 {"", "", "", "kilobytes, 9", "5 ,", "Down"}},
+        ScanCase{"CommaRightBeforeKilobytesIsNoCommaBlank",
+                 {P + "Downloads 5,kilobytes, 9 cps"},
+                 false,
+                 {true},
+                 {"", "", "", "9", "", "Down"}},
+        ScanCase{"CpsMarkerBeforeTheCommaBlank",
+                 {P + "Downloads 5 cps kilobytes, 9 cps"},
+                 false,
+                 {true},
+                 {"", "", "", "", "5 cps", "Down"}},
         ScanCase{"KiloThatEndsTheLineEndsTheKilobytes",
                  {P + "Downloads 5 xkilobytes, 9 cps kilo"},
                  false,

@@ -1,0 +1,50 @@
+#include "scan/kept_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace tavrik {
+namespace {
+
+/// Distinct bytes, so that a byte copied to the wrong place shows.
+std::string countingText(std::size_t size) {
+  std::string text;
+  for (std::size_t i = 0; i < size; ++i) text += static_cast<char>('A' + i % 26);
+  return text;
+}
+
+TEST(KeptText, KeepsEveryLengthAcrossTheShortAndTheLongRoom) {
+  KeptText kept;
+  for (std::size_t size = 0; size <= 80; ++size) {
+    const std::string text = countingText(size);
+    kept.assign(text);
+    EXPECT_EQ(kept.view(), text) << size << " bytes";
+  }
+  for (std::size_t size = 80; size-- > 0;) {
+    const std::string text = std::string(size, 'z');
+    kept.assign(text);
+    EXPECT_EQ(kept.view(), text) << size << " bytes after longer ones";
+  }
+}
+
+TEST(KeptText, OutlivesTheTextItWasGiven) {
+  std::string line = "Upload [Zmodem] a.zip and a protocol name that is long";
+  KeptText shortOne(std::string_view(line).substr(8, 6));
+  KeptText longOne(std::string_view(line).substr(8));
+  const std::string longText = line.substr(8);
+  line.assign(line.size(), '#');
+  EXPECT_EQ(shortOne.view(), "Zmodem");
+  EXPECT_EQ(longOne.view(), longText);
+}
+
+TEST(KeptText, CopiesHoldTheirOwnText) {
+  KeptText first(std::string_view("JOHN DOE"));
+  const KeptText copy = first;
+  first.assign("SOMEONE ELSE");
+  EXPECT_EQ(copy.view(), "JOHN DOE");
+  EXPECT_EQ(first.view(), "SOMEONE ELSE");
+}
+
+}  // namespace
+}  // namespace tavrik
