@@ -67,7 +67,7 @@ Fields paddedFields(const TransferView& record) {
   return fields;
 }
 
-/// Room for the longest separator.
+/// Room for the longest separator, read as two 16-byte words.
 constexpr std::size_t SeparatorRoom = 32;
 
 /// Fixed bytes of a table line.
@@ -140,31 +140,43 @@ constexpr void forEachPiece(const Separators& separators, const Fields& fields, 
   forEachPiece(separators, fields, add, [](std::size_t, std::size_t) {});
 }
 
-/// The line of a row of empty fields, where each field's room starts, and its
-/// length: a row within the column limits is this line with only its field
+constexpr std::size_t lineSize(const Separators& separators, const Fields& fields) {
+  std::size_t size = 0;
+  forEachPiece(separators, fields, [&](std::string_view piece) { size += piece.size(); });
+  return size;
+}
+
+/// Fields without text, each with the blanks of its whole room.
+constexpr Fields blankFields() {
+  Fields fields;
+  for (std::size_t i = 0; i < ColumnCount; ++i) fields[i].before = Columns[i].limit;
+  return fields;
+}
+
+/// The plain line of a row of blank fields, and where each field's room
+/// starts: a row within the column limits is this line with only its field
 /// bytes put over the blanks.
 struct FixedLine {
-  std::array<char, 256> bytes{};  // room enough for the ANSI line, or at() stops the build
+  std::array<char, TableWidth> bytes{};
   std::array<std::size_t, ColumnCount> fieldAt{};
-  std::size_t size = 0;
 };
 
-constexpr FixedLine fixedLineOf(Frame frame) {
-  Fields blankFields;
-  for (std::size_t i = 0; i < ColumnCount; ++i) blankFields[i].before = Columns[i].limit;
+constexpr FixedLine plainFixedLine() {
+  static_assert(lineSize(PlainRowSeparators, blankFields()) == TableWidth);
   FixedLine line;
+  std::size_t size = 0;
   forEachPiece(
-      rowSeparators(frame), blankFields,
+      PlainRowSeparators, blankFields(),
       [&](std::string_view piece) {
-        for (char c : piece) line.bytes.at(line.size++) = c;
+        for (char c : piece) line.bytes[size++] = c;
       },
       [&](std::size_t i, std::size_t at) { line.fieldAt[i] = at; });
   return line;
 }
 
-constexpr FixedLine PlainFixedLine = fixedLineOf(Frame::Plain);
-constexpr FixedLine AnsiFixedLine = fixedLineOf(Frame::Ansi);
-static_assert(PlainFixedLine.size == TableWidth);
+constexpr FixedLine PlainFixedLine = plainFixedLine();
+/// The length of an ANSI row within the column limits.
+constexpr std::size_t AnsiFixedSize = lineSize(AnsiRowSeparators, blankFields());
 
 /// Calls step(i) for each column i as a constant, so that the column's
 /// offsets and sizes are constants of the code, while it gives true.
@@ -192,21 +204,37 @@ bool layPlainLine(char* out, const TransferView& record) {
   });
 }
 
-/// The ANSI fixed line with the cells of the plain line copied in.
-void putAnsiLine(char* out, const char* plain) {
-  std::memcpy(out, AnsiFixedLine.bytes.data(), AnsiFixedLine.size);
-  allColumns([&](auto i) {
-    constexpr std::size_t lead = Columns[i].lead.size();
-    std::memcpy(out + AnsiFixedLine.fieldAt[i] - lead, plain + PlainFixedLine.fieldAt[i] - lead,
-                ColumnWidths[i]);
-    return true;
-  });
+/// Copies a piece of Size bytes, at most 32: in two 16-byte words that may
+/// overlap, or in one that may reach past the piece into the next one's room.
+template <std::size_t Size>
+char* putInWords(char* out, const char* from) {
+  static_assert(Size <= 32);
+  if constexpr (Size > 16) {
+    detail::copyTwoWords<std::array<char, 16>>(out, from, Size);
+  } else {
+    std::memcpy(out, from, 16);
+  }
+  return out + Size;
 }
 
-std::size_t lineSize(const Separators& separators, const Fields& fields) {
-  std::size_t size = 0;
-  forEachPiece(separators, fields, [&](std::string_view piece) { size += piece.size(); });
-  return size;
+/// The ANSI line, its separators and the cells of the plain line (which has
+/// room for whole words) one after another. A word that reaches past its
+/// piece is overwritten by the next one; the last cell and the closing
+/// vertical go in exactly.
+void putAnsiLine(char* out, const char* plain) {
+  allColumns([&](auto i) {
+    constexpr const Separator& separator = AnsiCellSeparators[i];
+    constexpr std::size_t cellAt = PlainFixedLine.fieldAt[i] - Columns[i].lead.size();
+    static_assert(cellAt + 16 <= sizeof(RowFields::plain));
+    out = putInWords<separator.size>(out, separator.bytes.data());
+    if constexpr (i + 1 < ColumnCount) {
+      out = putInWords<ColumnWidths[i]>(out, plain + cellAt);
+    } else {
+      out = putBytes(out, {plain + cellAt, ColumnWidths[i]});
+    }
+    return true;
+  });
+  putBytes(out, AnsiCellSeparators[ColumnCount].view());
 }
 
 void appendLine(Text& out, const Separators& separators, const Fields& fields) {
@@ -268,7 +296,7 @@ Text ansiLine(const Cells& cells) {
 
 std::size_t putRow(char* out, std::size_t room, Frame frame, const RowFields& row) {
   if (!row.fixed) return putWideRow(out, room, frame, *row.record);
-  const std::size_t size = frame == Frame::Plain ? TableWidth : AnsiFixedLine.size;
+  const std::size_t size = frame == Frame::Plain ? TableWidth : AnsiFixedSize;
   if (size > room) return 0;
   if (frame == Frame::Plain) {
     std::memcpy(out, row.plain.data(), TableWidth);

@@ -96,7 +96,7 @@ struct RowFields {
   /// Every field within its column's limit: the row has the table's fixed
   /// layout, and plain holds its plain line.
   bool fixed = false;
-  std::array<char, TableWidth> plain;
+  std::array<char, TableWidth + 16> plain;  // room for reads of whole 16-byte words
 };
 RowFields rowFields(const TransferView& record);
 /// A row must not view a view that ends before it.
