@@ -52,13 +52,11 @@ bool isRegularFile(System& system, int fd) {
 }
 
 /// The high bit of each byte of word set when the byte is a blank or above,
-/// whatever the others hold.
-constexpr std::uint64_t blankOrAbove(std::uint64_t word) {
-  return ((word & 0x7F * detail::EveryByte) + 0x60 * detail::EveryByte) | word;
-}
+/// that is when one of its three high bits is set; the other bits are any.
+constexpr std::uint64_t blankOrAbove(std::uint64_t word) { return word | word << 1 | word << 2; }
 
-/// The high bits of the bytes of a word that all stay set while the fields
-/// put hold no byte below 0x20.
+/// The high bits of the bytes of a word, which all stay set in the fields'
+/// blankOrAbove while they hold no byte below 0x20.
 constexpr std::uint64_t NoControl = 0x80 * detail::EveryByte;
 
 /// Copies a field of more than 32 bytes to to; gives NoControl when it holds
@@ -237,20 +235,20 @@ struct Console::Impl final : TerminalKeeper {
       char line[LineWidth + LineLabel::Slot];
       std::uint64_t plain = NoControl;
       char* end = compose(line, shape, fields, plain);
-      if (plain != NoControl) return false;
+      if ((plain & NoControl) != NoControl) return false;
       putGlyphs(std::string_view(line, static_cast<std::size_t>(end - line)));
       lineEnd();
+      if (shape.end == LineEnd::ThenEmptyLine) lineEnd();
       return true;
     }
     // Redirected: the line is put in place; only a line break stops it there.
-    static_assert(LineWidth + LineLabel::Slot + 2 <= OutputBuffer::Room, "a line and its end fit in the room");
+    static_assert(LineWidth + LineLabel::Slot + 4 <= OutputBuffer::Room, "a line and its end fit in the room");
     char* const start = out.end();
     std::uint64_t plain = NoControl;
     char* const end = compose(start, shape, fields, plain);
-    if (plain != NoControl && findLineBreak(start, end) != end) return false;
-    end[0] = '\r';
-    end[1] = '\n';
-    commit(static_cast<std::size_t>(end + 2 - start));
+    if ((plain & NoControl) != NoControl && findLineBreak(start, end) != end) return false;
+    std::memcpy(end, "\r\n\r\n", 4);
+    commit(static_cast<std::size_t>(end + (shape.end == LineEnd::ThenEmptyLine ? 4 : 2) - start));
     column = 1;
     return true;
   }
@@ -444,6 +442,7 @@ void Console::writeLineOfFields(const LineShape<Fields>& shape,
     writeText(fields[i]);
   }
   writeLine(shape.labels[Fields].text());
+  if (shape.end == LineEnd::ThenEmptyLine) writeLine();
 }
 
 // The lines of one to four fields.

@@ -24,15 +24,21 @@ struct LineLabel {
   constexpr std::string_view text() const { return {bytes.data(), size}; }
 };
 
+/// What ends a console line of fields: its line end, or that and an empty line.
+enum class LineEnd { Single, ThenEmptyLine };
+
 /// The fixed texts of a console line whose fields vary: a label before each
-/// field and one after the last. A label holds at most LineLabel::Slot bytes
-/// and no byte below 0x20, which the compiler checks.
+/// field and one after the last, and its end. A label holds at most
+/// LineLabel::Slot bytes and no byte below 0x20, which the compiler checks.
 template <std::size_t Fields>
 struct LineShape {
   std::array<LineLabel, Fields + 1> labels;
   std::size_t labelBytes = 0;  // of all labels together
+  LineEnd end = LineEnd::Single;
 
-  consteval explicit LineShape(const std::array<std::string_view, Fields + 1>& texts) : labels() {
+  consteval explicit LineShape(const std::array<std::string_view, Fields + 1>& texts,
+                               LineEnd lineEnd = LineEnd::Single)
+      : labels(), end(lineEnd) {
     for (std::size_t i = 0; i < texts.size(); ++i) {
       if (texts[i].size() > LineLabel::Slot) throw "a label longer than its slot";
       for (std::size_t at = 0; at < texts[i].size(); ++at) {
@@ -63,8 +69,9 @@ class Console {
   void writeText(std::string_view text);
   /// writeText, then a line end.
   void writeLine(std::string_view text = {});
-  /// writeText of the shape's labels and the fields in turn, then a line end;
-  /// a line that fits goes out in one piece. Made for one to four fields.
+  /// writeText of the shape's labels and the fields in turn, then writeLine
+  /// of nothing, twice when an empty line follows; a line that fits goes out
+  /// in one piece. Made for one to four fields.
   template <std::size_t Fields>
   void writeLineOfFields(const LineShape<Fields>& shape,
                          const std::array<std::string_view, Fields>& fields);

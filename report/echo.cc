@@ -13,10 +13,10 @@ constexpr int BrightWhite = 15;
 constexpr std::size_t UnderlineLength = 7;
 
 constexpr LineShape<4> ProcessingLine({"Processing: ", " CPS: ", " Kilo: ", " Baud: ", ""});
-constexpr LineShape<3> DirectionLine({"Dir: ", " Eff: ", " Prot: ", ""});
+constexpr LineShape<3> DirectionLine({"Dir: ", " Eff: ", " Prot: ", ""}, LineEnd::ThenEmptyLine);
 constexpr LineShape<1> UserLine({"User: ", ""});
-constexpr LineShape<1> RateLine({" CPS: ", ""});
-constexpr LineShape<1> EfficiencyLine({"Eff.: ", " %"});
+constexpr LineShape<1> RateLine({" CPS: ", ""}, LineEnd::ThenEmptyLine);
+constexpr LineShape<1> EfficiencyLine({"Eff.: ", " %"}, LineEnd::ThenEmptyLine);
 
 }  // namespace
 
@@ -28,7 +28,6 @@ void startEcho(Console& console) { console.setColor(BrightWhite); }
   console.writeLineOfFields(ProcessingLine,
                             {record.userName, record.cps, record.kilobytes, record.baud});
   console.writeLineOfFields(DirectionLine, {record.direction, record.efficiencyText, record.protocol});
-  console.writeLine();
 }
 
 void showBestBlock(Console& console, BestSectionKind kind, const TransferView& record) {
@@ -45,7 +44,6 @@ void showBestBlock(Console& console, BestSectionKind kind, const TransferView& r
   } else {
     console.writeLineOfFields(EfficiencyLine, {record.efficiencyText});
   }
-  console.writeLine();
 }
 
 }  // namespace tavrik

@@ -288,11 +288,11 @@ TEST(TerminalConsole, TextThatWaitsForItsLineEndShowsOnlyAfterTheTerminalIsTaken
 // A line of fields gives what writing each label and field on its own
 // gives, at every starting column, on both targets: near the end of the line,
 // with line breaks, tabs and glyph controls inside a field, and with long
-// fields; with labels and without.
+// fields; with labels and without, with an empty line after and without.
 
 constexpr LineShape<2> BareTwo({"", "", ""});
 constexpr LineShape<4> BareFour({"", "", "", "", ""});
-constexpr LineShape<2> LabelledTwo({"User: ", " Eff.: ", " %"});
+constexpr LineShape<2> LabelledTwo({"User: ", " Eff.: ", " %"}, LineEnd::ThenEmptyLine);
 constexpr LineShape<4> LabelledFour({"Processing: ", " CPS: ", " Kilo: ", " \xB3\xC4 ", ""});
 
 /// The labels and fields in turn.
@@ -325,6 +325,7 @@ std::string lineOfFields(std::size_t start, const LineShape<Fields>& shape,
         std::vector<std::string_view> pieces = piecesOf(shape, fields);
         for (std::size_t i = 0; i + 1 < pieces.size(); ++i) console.writeText(pieces[i]);
         console.writeLine(pieces.back());
+        if (shape.end == LineEnd::ThenEmptyLine) console.writeLine();
       }
     }
   }
@@ -357,6 +358,9 @@ TEST(Console, ALineOfFieldsFollowsTheRuleOfEachPiece) {
       {"", "", "", ""},
       {std::string(200, 'l'), "", std::string(90, 'm'), "n"},
       {"JOHN DOE", "\r", "350", "14400"},
+      {"JOHN DOE", "1650"},
+      {"", ""},
+      {"a\r\nb", std::string(40, 'e')},
       {"12345678901234567", "1650", "\n", "7"},
   };
   for (const auto& fields : cases) {
