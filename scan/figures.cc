@@ -4,8 +4,10 @@
 #include <cstring>
 #include <iterator>
 #include <string_view>
+#include <utility>
 
 #include "base/extended.h"
+#include "base/line_scan.h"
 
 namespace tavrik {
 
@@ -39,10 +41,20 @@ std::int64_t computeEfficiency(std::int64_t cpsValue, std::int64_t baudValue) {
 /// ends at the end of room.
 std::string_view efficiencyText(std::array<char, 20>& room, std::int64_t efficiencyValue) {
   constexpr std::ptrdiff_t Width = 4;
+  char* const end = room.data() + room.size();
+  if (efficiencyValue >= 0 && efficiencyValue <= 999) {
+    // The usual value: a blank and up to three digits, each put in its place.
+    const auto value = static_cast<unsigned>(efficiencyValue);
+    char* const start = end - Width;
+    start[0] = ' ';
+    start[1] = value >= 100 ? static_cast<char>('0' + value / 100) : ' ';
+    start[2] = value >= 10 ? static_cast<char>('0' + value / 10 % 10) : ' ';
+    start[3] = static_cast<char>('0' + value % 10);
+    return {start, Width};
+  }
   char digits[20];
   const std::size_t count =
       static_cast<std::size_t>(std::to_chars(digits, std::end(digits), efficiencyValue).ptr - digits);
-  char* const end = room.data() + room.size();
   char* start = end - count;
   std::memcpy(start, digits, count);
   if (efficiencyValue >= 0) *--start = ' ';
@@ -54,20 +66,25 @@ std::string_view efficiencyText(std::array<char, 20>& room, std::int64_t efficie
 
 std::int64_t EfficiencyCache::efficiencyOf(std::int64_t cpsValue, std::int64_t baudValue) {
   if (baudValue == 0) return 0;
-  const auto mix = static_cast<std::uint64_t>(cpsValue) * 0x9E3779B97F4A7C15ULL ^
-                   static_cast<std::uint64_t>(baudValue) * 0xC2B2AE3D27D4EB4FULL;
-  Entry& entry = entries_[(mix >> 32) % entries_.size()];
-  if (entry.baudValue != baudValue || entry.cpsValue != cpsValue) {
-    entry = {cpsValue, baudValue, computeEfficiency(cpsValue, baudValue)};
-  }
-  return entry.efficiencyValue;
+  const std::uint64_t hash = (static_cast<std::uint64_t>(cpsValue) * 0x9E3779B97F4A7C15ULL +
+                              static_cast<std::uint64_t>(baudValue)) *
+                             0xC2B2AE3D27D4EB4FULL;
+  Pair& pair = pairs_[hash >> (64 - HashBits)];
+  const auto holds = [&](const Entry& entry) {
+    return entry.baudValue == baudValue && entry.cpsValue == cpsValue;
+  };
+  if (holds(pair[0])) return pair[0].efficiencyValue;
+  if (!holds(pair[1])) pair[1] = {cpsValue, baudValue, computeEfficiency(cpsValue, baudValue)};
+  std::swap(pair[0], pair[1]);
+  return pair[0].efficiencyValue;
 }
 
 bool computeTransferFigures(const ScanState& state, TransferFigures& figures) {
   const std::string_view baud = state.baud;
   if (baud == "0" || state.kilobytes == "0") return false;
   // A caller's transfers share one line speed: its number is read once.
-  if (baud != figures.baudText.view()) {
+  const std::string_view lastBaud = figures.baudText.view();
+  if (baud.size() != lastBaud.size() || !sameBytes(baud.data(), lastBaud.data(), baud.size())) {
     figures.baudText.assign(baud);
     figures.baudValue = numberOf(baud);
   }
@@ -79,10 +96,11 @@ bool computeTransferFigures(const ScanState& state, TransferFigures& figures) {
   return true;
 }
 
-void updateBestTransfers(BestTransfers& best, const TransferFigures& figures, bool calcTopEff) {
-  const bool bestRate = figures.cpsValue >= best.bestCpsValue;
-  const bool bestEfficiency = calcTopEff && figures.efficiencyValue >= best.bestEfficiencyValue;
-  if (!bestRate && !bestEfficiency) return;
+namespace {
+
+/// Makes the counted transfer the best one by rate, by efficiency or both.
+void takeBest(BestTransfers& best, const TransferFigures& figures, bool bestRate,
+              bool bestEfficiency) {
   // One copy, shared when the transfer is best in both.
   const auto record = std::make_shared<const TransferRecord>(copyOf(figures.transfer));
   if (bestRate) {
@@ -93,6 +111,14 @@ void updateBestTransfers(BestTransfers& best, const TransferFigures& figures, bo
     best.bestEfficiencyValue = figures.efficiencyValue;
     best.bestEfficiency = record;
   }
+}
+
+}  // namespace
+
+void updateBestTransfers(BestTransfers& best, const TransferFigures& figures, bool calcTopEff) {
+  const bool bestRate = figures.cpsValue >= best.bestCpsValue;
+  const bool bestEfficiency = calcTopEff && figures.efficiencyValue >= best.bestEfficiencyValue;
+  if (bestRate || bestEfficiency) takeBest(best, figures, bestRate, bestEfficiency);
 }
 
 }  // namespace tavrik

@@ -26,7 +26,11 @@ class EfficiencyCache {
     std::int64_t baudValue = 0;  // 0: the entry holds nothing yet
     std::int64_t efficiencyValue = 0;
   };
-  std::array<Entry, 4096> entries_{};
+  /// Two entries for each hash, the one used last first, so that two pairs
+  /// of one hash do not push each other out in turn.
+  using Pair = std::array<Entry, 2>;
+  static constexpr int HashBits = 11;
+  std::array<Pair, std::size_t{1} << HashBits> pairs_{};
 };
 
 /// One counted transfer: its texts, its rate, its line speed and its

@@ -63,6 +63,12 @@ INSTANTIATE_TEST_SUITE_P(
                       FigureCase{"100.4", "2400", 100, 42, "  42"},
                       FigureCase{"3300", "33600", 3300, 98, "  98"},
                       FigureCase{"11000", "115200", 11000, 95, "  95"},
+                      // Each digit count of the usual values, and the first beyond them.
+                      FigureCase{"9", "1000", 9, 9, "   9"},
+                      FigureCase{"10", "1000", 10, 10, "  10"},
+                      FigureCase{"99", "1000", 99, 99, "  99"},
+                      FigureCase{"100", "1000", 100, 100, " 100"},
+                      FigureCase{"999", "1000", 999, 999, " 999"},
                       FigureCase{"1000", "1000", 1000, 1000, " 1000"},
                       FigureCase{"1", "5", 1, 200, " 200"},
                       FigureCase{"-5", "2400", -5, -2, "  -2"},
