@@ -44,8 +44,14 @@ class LineFile {
   /// Where the lines given after that one end, as file offsets, in order.
   std::vector<std::uint64_t> lineEnds;
 
-  /// Notes the end of a line whose CR LF has just been given.
-  void noteLineEnd() { lineEnds.push_back(written + out->size()); }
+  /// Notes the end of a line whose CR LF has just been given; the list grows
+  /// in a call of its own, so that the usual line end saves no registers.
+  void noteLineEnd() {
+    if (lineEnds.size() == lineEnds.capacity()) [[unlikely]] return noteLineEndInGrownList();
+    lineEnds.push_back(written + out->size());
+  }
+
+  [[gnu::noinline]] void noteLineEndInGrownList() { lineEnds.push_back(written + out->size()); }
 
   /// Moves writtenLineEnd on to the last line that reached the file.
   void settleLineEnds() {
@@ -86,6 +92,11 @@ class LineFile {
 };
 
 namespace {
+
+/// Stops the run for a step on file, out of the way of the steps that succeed.
+[[noreturn]] void failOn(const LineFile& file, ErrorCode code, Action action) {
+  fail(code, {file.subject, action}, file.fullName);
+}
 
 ErrorCode codeForOpenToRead(int error, bool directoryExists) {
   switch (error) {
@@ -270,7 +281,7 @@ LineFile& LineFiles::fileFor(int channel, Action action) {
 
 LineFile& LineFiles::fileToRead(int channel, ErrorCode ifWriting) {
   LineFile& file = fileFor(channel, Action::Read);
-  if (file.writing) fail(ifWriting, {file.subject, Action::Read}, file.fullName);
+  if (file.writing) failOn(file, ifWriting, Action::Read);
   file.unpark();
   return file;
 }
@@ -286,7 +297,7 @@ bool LineFiles::refill(LineFile& file) {
       return n > 0;
     }
     if (n != -EINTR) {
-      fail(codeForTransfer(static_cast<int>(-n)), {file.subject, Action::Read}, file.fullName);
+      failOn(file, codeForTransfer(static_cast<int>(-n)), Action::Read);
     }
   }
 }
@@ -306,7 +317,7 @@ bool LineFiles::atEnd(int channel) { return atEndOf(fileToRead(channel, ErrorCod
 std::string_view LineFiles::readLine(int channel) {
   LineFile& file = fileToRead(channel, ErrorCode::InputPastEndOfFile);
   if (file.endFlag || !haveByte(file) || *file.cursor.next == CtrlZ) {
-    fail(ErrorCode::InputPastEndOfFile, {file.subject, Action::Read}, file.fullName);
+    failOn(file, ErrorCode::InputPastEndOfFile, Action::Read);
   }
   return takeLine(file);
 }
@@ -394,14 +405,14 @@ std::string_view LineFiles::gatherLine(LineFile& file) {
 
 void LineFiles::addToLine(LineFile& file, const char* bytes, std::size_t count) {
   if (count > MaxLineLength - file.line.size()) {
-    fail(ErrorCode::OutOfStringSpace, {file.subject, Action::Read}, file.fullName);
+    failOn(file, ErrorCode::OutOfStringSpace, Action::Read);
   }
   file.line.append(bytes, count);
 }
 
 LineFile& LineFiles::fileToWrite(int channel) {
   LineFile& file = fileFor(channel, Action::Write);
-  if (!file.writing) fail(ErrorCode::BadFileMode, {file.subject, Action::Write}, file.fullName);
+  if (!file.writing) failOn(file, ErrorCode::BadFileMode, Action::Write);
   return file;
 }
 
@@ -436,9 +447,14 @@ void LineFiles::endLine(std::size_t placed) {
   end[0] = CarriageReturn;
   end[1] = LineFeed;
   lineFile_->out->commit(placed + 2);
+  if (lineFile_->out->size() >= OutputBuffer::Block) [[unlikely]] sendLineBlock();
+  lineFile_->noteLineEnd();
+}
+
+// Never inlined, so that the usual line end saves no registers.
+[[gnu::noinline]] void LineFiles::sendLineBlock() {
   lineFile_->out->sendFullBlock(
       [&](std::string_view block) { writeOut(lineChannel_, *lineFile_, block, Action::Write); });
-  lineFile_->noteLineEnd();
 }
 
 void LineFiles::cutOldBytes(int channel, LineFile& file, Action action) {
@@ -495,7 +511,7 @@ void LineFiles::abandon(int channel, int error, Action action) {
     system_.truncate(file->fd, file->writtenLineEnd);
   }
   system_.close(file->fd);
-  fail(codeForTransfer(error), {file->subject, action}, file->fullName);
+  failOn(*file, codeForTransfer(error), action);
 }
 
 void LineFiles::closeFile(int channel) {
@@ -505,7 +521,7 @@ void LineFiles::closeFile(int channel) {
   if (file->writing) flush(channel, *file, Action::Close);
   std::unique_ptr<LineFile> closing = std::move(files_[static_cast<std::size_t>(channel)]);
   if (int result = system_.close(closing->fd); result < 0 && result != -EINTR) {
-    fail(codeForTransfer(-result), {closing->subject, Action::Close}, closing->fullName);
+    failOn(*closing, codeForTransfer(-result), Action::Close);
   }
 }
 

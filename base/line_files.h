@@ -133,6 +133,8 @@ class LineFiles {
   /// Adds bytes to the line being gathered; code 14 past MaxLineLength.
   void addToLine(LineFile& file, const char* bytes, std::size_t count);
   LineFile& fileToWrite(int channel);
+  /// Sends the first block of the line's file once it is full.
+  void sendLineBlock();
   /// Cuts off the old bytes at the first write, unless the file is already empty.
   void cutOldBytes(int channel, LineFile& file, Action action);
   /// Writes what waits; a failure names action (a write, or the close).
