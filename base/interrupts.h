@@ -55,13 +55,16 @@ bool actOnTerminalChanges();
 /// throws BreakRequest for SIGINT, TerminationRequest for the others.
 void actOnPendingSignal();
 
+/// True when a signal or a terminal change waits to be acted on.
+inline bool interruptPending() {
+  return (pendingSignal.load(std::memory_order_relaxed) |
+          pendingTerminalChanges.load(std::memory_order_relaxed)) != 0;
+}
+
 /// Does nothing unless a signal or a terminal change is waiting; two loads
 /// and a branch where it is used.
 inline void checkInterrupts() {
-  if ((pendingSignal.load(std::memory_order_relaxed) |
-       pendingTerminalChanges.load(std::memory_order_relaxed)) != 0) [[unlikely]] {
-    actOnPendingSignal();
-  }
+  if (interruptPending()) [[unlikely]] actOnPendingSignal();
 }
 
 }  // namespace tavrik

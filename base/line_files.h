@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "base/errors.h"
+#include "base/interrupts.h"
 #include "base/line_scan.h"
 #include "base/system.h"
 
@@ -28,9 +29,9 @@ struct ReadCursor {
 };
 
 /// Reads the lines of one file open for reading. A line that lies whole in
-/// memory and ends in CR LF is taken without a call; every other one, and
-/// every block read with its look at the signals, goes through the files.
-/// Valid while the file is open.
+/// memory and ends in CR LF is taken without a call while no signal waits;
+/// every other one goes through the files, which act on the signal and read
+/// the blocks. Valid while the file is open.
 class LineReader {
  public:
   /// Takes the next line without its line end (valid until the next read of
@@ -160,7 +161,7 @@ class LineFiles {
 inline bool LineReader::next(std::string_view& line) {
   const char* start = cursor_->next;
   const char* control = findLineControlBeforeNul(start);
-  if (control[0] == '\r' && control[1] == '\n') [[likely]] {
+  if (control[0] == '\r' && control[1] == '\n' && !interruptPending()) [[likely]] {
     line = std::string_view(start, static_cast<std::size_t>(control - start));
     cursor_->next = control + 2;
     return true;

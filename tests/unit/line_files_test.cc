@@ -146,9 +146,8 @@ TEST(LineFilesInMemoryTest, ABlockMayEndAnywhereInALine) {
   }
 }
 
-TEST(LineFilesInMemoryTest, TheReaderLooksAtTheSignalsAtEveryBlock) {
+TEST(LineFilesInMemoryTest, TheReaderActsOnASignalAtItsNextLine) {
   testing::MemorySystem host;
-  host.readLimit = 6;
   host.addFile("/in.log", "a\r\nb\r\nc\r\n");
   LineFiles files(host);
   files.openForReading("IN.LOG", 1, true, Subject::Log);
@@ -156,9 +155,9 @@ TEST(LineFilesInMemoryTest, TheReaderLooksAtTheSignalsAtEveryBlock) {
   std::string_view line;
   ASSERT_TRUE(reader.next(line));
   pendingSignal = SIGINT;
-  std::vector<std::string> taken;
-  EXPECT_THROW(while (reader.next(line)) taken.emplace_back(line), BreakRequest);
-  EXPECT_LE(taken.size(), 1u) << "no line of the next block is taken";
+  EXPECT_THROW(reader.next(line), BreakRequest) << "the next line lies in the block read";
+  pendingSignal = SIGTERM;
+  EXPECT_THROW(reader.next(line), TerminationRequest);
 }
 
 TEST_F(LineFilesTest, NothingIsReadAfterTheEndEvenWhenTheFileGrows) {
