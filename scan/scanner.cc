@@ -126,29 +126,23 @@ void noteMarker(Marker m, std::string_view line, std::size_t at, FoundMarkers& m
   static_cast<void>(((m == M && (noteMarker<static_cast<Marker>(M)>(line, at, markers), true)) || ...));
 }
 
-/// Notes the candidates that stand in line with their anchor at position at.
-void noteMarkers(std::string_view line, std::size_t at, MarkerSet candidates, FoundMarkers& markers) {
+/// Notes the candidates that stand in line with their anchor at position at;
+/// kept out of the pass, which most anchors go through without a candidate.
+[[gnu::noinline]] void noteMarkers(std::string_view line, std::size_t at, MarkerSet candidates, FoundMarkers& markers) {
   for (; candidates != 0; candidates &= static_cast<MarkerSet>(candidates - 1)) {
     const auto m = static_cast<Marker>(std::countr_zero(candidates));
     noteMarker(m, line, at, markers, std::make_index_sequence<MarkerCount>{});
   }
 }
 
-/// Notes the markers, none of them found before, that have their anchor at
-/// position at of line.
-void noteMarkersAt(std::string_view line, std::size_t at, FoundMarkers& markers) {
+/// The markers that can have their anchor at position at of line.
+MarkerSet candidatesAt(std::string_view line, std::size_t at) {
   const std::size_t before = at > 0 ? static_cast<unsigned char>(line[at - 1]) : OutsideLine;
-  if (line[at] == ':') {
-    const auto candidates = static_cast<MarkerSet>(ColonMarkers[before] & ~markers.found);
-    if (candidates != 0) noteMarkers(line, at, candidates, markers);
-    return;
-  }
+  if (line[at] == ':') return ColonMarkers[before];
   const std::size_t further = at + LoFurtherOffset;
   const std::size_t byte =
       further < line.size() ? static_cast<unsigned char>(line[further]) : OutsideLine;
-  const auto candidates =
-      static_cast<MarkerSet>(LoMarkers[before] & LoMarkersFurther[byte] & ~markers.found);
-  if (candidates != 0) noteMarkers(line, at, candidates, markers);
+  return LoMarkers[before] & LoMarkersFurther[byte];
 }
 
 void findMarkers(std::string_view line, FoundMarkers& markers) {
@@ -161,7 +155,8 @@ void findMarkers(std::string_view line, FoundMarkers& markers) {
       nextInterruptCheck = at + InterruptCheckStride;
     }
     // Only the first occurrence of a marker counts.
-    noteMarkersAt(line, at, markers);
+    const auto candidates = static_cast<MarkerSet>(candidatesAt(line, at) & ~markers.found);
+    if (candidates != 0) noteMarkers(line, at, candidates, markers);
   });
 }
 
