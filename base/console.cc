@@ -230,7 +230,7 @@ struct Console::Impl final : TerminalKeeper {
   bool putLineInOne(const LineShape<Fields>& shape, const std::array<std::string_view, Fields>& fields) {
     std::size_t size = shape.labelBytes;
     for (std::string_view field : fields) size += field.size();
-    if (column > LineWidth || size > static_cast<std::size_t>(LineWidth - column)) return false;
+    if (column + static_cast<long long>(size) > LineWidth) return false;
     if (onTerminal) {
       char line[LineWidth + LineLabel::Slot];
       std::uint64_t plain = NoControl;
