@@ -8,6 +8,7 @@
 
 #include "base/extended.h"
 #include "base/line_scan.h"
+#include "base/output_buffer.h"
 
 namespace tavrik {
 
@@ -36,47 +37,61 @@ std::int64_t computeEfficiency(std::int64_t cpsValue, std::int64_t baudValue) {
   return (share * Extended::fromInteger(100)).roundToInteger();
 }
 
+/// Width of an efficiency text from -999 to 999.
+constexpr std::ptrdiff_t EfficiencyWidth = 4;
+
+/// The texts of the usual efficiencies, 0 to 999: a blank and the digits,
+/// right-aligned to EfficiencyWidth bytes.
+constexpr auto UsualEfficiencyTexts = [] {
+  std::array<std::array<char, EfficiencyWidth>, 1000> texts{};
+  for (std::size_t value = 0; value < texts.size(); ++value) {
+    const auto digit = [&](std::size_t power) {
+      return value >= power || power == 1 ? static_cast<char>('0' + value / power % 10) : ' ';
+    };
+    texts[value] = {' ', digit(100), digit(10), digit(1)};
+  }
+  return texts;
+}();
+
 /// The number as integerToText writes it (a blank or the minus sign in
-/// front of the digits), right-aligned to 4 bytes when it is shorter; it
-/// ends at the end of room.
+/// front of the digits), right-aligned to 4 bytes when it is shorter; an
+/// unusual one is put at the end of room.
 std::string_view efficiencyText(std::array<char, 20>& room, std::int64_t efficiencyValue) {
-  constexpr std::ptrdiff_t Width = 4;
-  char* const end = room.data() + room.size();
-  if (efficiencyValue >= 0 && efficiencyValue <= 999) {
-    // The usual value: a blank and up to three digits, each put in its place.
-    const auto value = static_cast<unsigned>(efficiencyValue);
-    char* const start = end - Width;
-    start[0] = ' ';
-    start[1] = value >= 100 ? static_cast<char>('0' + value / 100) : ' ';
-    start[2] = value >= 10 ? static_cast<char>('0' + value / 10 % 10) : ' ';
-    start[3] = static_cast<char>('0' + value % 10);
-    return {start, Width};
+  if (efficiencyValue >= 0 && efficiencyValue < std::ssize(UsualEfficiencyTexts)) {
+    return {UsualEfficiencyTexts[static_cast<std::size_t>(efficiencyValue)].data(), EfficiencyWidth};
   }
   char digits[20];
   const std::size_t count =
       static_cast<std::size_t>(std::to_chars(digits, std::end(digits), efficiencyValue).ptr - digits);
+  char* const end = room.data() + room.size();
   char* start = end - count;
   std::memcpy(start, digits, count);
   if (efficiencyValue >= 0) *--start = ' ';
-  while (end - start < Width) *--start = ' ';
+  while (end - start < EfficiencyWidth) *--start = ' ';
   return {start, static_cast<std::size_t>(end - start)};
 }
 
 }  // namespace
 
-std::int64_t EfficiencyCache::efficiencyOf(std::int64_t cpsValue, std::int64_t baudValue) {
-  if (baudValue == 0) return 0;
-  const std::uint64_t hash = (static_cast<std::uint64_t>(cpsValue) * 0x9E3779B97F4A7C15ULL +
-                              static_cast<std::uint64_t>(baudValue)) *
-                             0xC2B2AE3D27D4EB4FULL;
+RateFigures RateCache::figuresOf(std::string_view cps, std::int64_t baudValue) {
+  const auto work = [&] {
+    const std::int64_t cpsValue = numberOf(cps);
+    return RateFigures{cpsValue, baudValue == 0 ? 0 : computeEfficiency(cpsValue, baudValue)};
+  };
+  if (cps.size() > KeptRate) return work();
+  std::uint64_t cpsBytes = 0;
+  putBytes<KeptRate>(reinterpret_cast<char*>(&cpsBytes), cps);
+  const std::uint64_t hash =
+      ((cpsBytes + cps.size()) * 0x9E3779B97F4A7C15ULL + static_cast<std::uint64_t>(baudValue)) *
+      0xC2B2AE3D27D4EB4FULL;
   Pair& pair = pairs_[hash >> (64 - HashBits)];
   const auto holds = [&](const Entry& entry) {
-    return entry.baudValue == baudValue && entry.cpsValue == cpsValue;
+    return entry.cpsBytes == cpsBytes && entry.cpsSize == cps.size() && entry.baudValue == baudValue;
   };
-  if (holds(pair[0])) return pair[0].efficiencyValue;
-  if (!holds(pair[1])) pair[1] = {cpsValue, baudValue, computeEfficiency(cpsValue, baudValue)};
+  if (holds(pair[0])) return pair[0].figures;
+  if (!holds(pair[1])) pair[1] = {cpsBytes, cps.size(), baudValue, work()};
   std::swap(pair[0], pair[1]);
-  return pair[0].efficiencyValue;
+  return pair[0].figures;
 }
 
 bool computeTransferFigures(const ScanState& state, TransferFigures& figures) {
@@ -88,8 +103,9 @@ bool computeTransferFigures(const ScanState& state, TransferFigures& figures) {
     figures.baudText.assign(baud);
     figures.baudValue = numberOf(baud);
   }
-  figures.cpsValue = numberOf(state.cps);
-  figures.efficiencyValue = figures.efficiencies.efficiencyOf(figures.cpsValue, figures.baudValue);
+  const RateFigures rate = figures.rates.figuresOf(state.cps, figures.baudValue);
+  figures.cpsValue = rate.cpsValue;
+  figures.efficiencyValue = rate.efficiencyValue;
   figures.transfer = {state.userName, state.protocol, baud,
                       state.kilobytes, state.cps,     state.direction,
                       efficiencyText(figures.efficiencyRoom, figures.efficiencyValue)};

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "base/extended.h"
 #include "scan/kept_text.h"
@@ -13,18 +15,28 @@
 
 namespace tavrik {
 
-/// The efficiencies already worked out, by rate and line speed: a log has few
-/// distinct pairs, and each one is divided out once.
-class EfficiencyCache {
+/// The rate and the efficiency of a rate text at a line speed.
+struct RateFigures {
+  std::int64_t cpsValue = 0;
+  std::int64_t efficiencyValue = 0;
+};
+
+/// The figures already worked out, by rate text and line speed: a log has
+/// few distinct pairs, and each one is read and divided out once.
+class RateCache {
  public:
-  /// The rate as a percentage of one tenth of the line speed; 0 for a line speed of 0.
-  std::int64_t efficiencyOf(std::int64_t cpsValue, std::int64_t baudValue);
+  /// The number of cps, and the rate as a percentage of one tenth of the
+  /// line speed (0 for a line speed of 0).
+  RateFigures figuresOf(std::string_view cps, std::int64_t baudValue);
 
  private:
+  /// A rate text of at most a word's bytes, the usual one, is remembered.
+  static constexpr std::size_t KeptRate = sizeof(std::uint64_t);
   struct Entry {
-    std::int64_t cpsValue = 0;
-    std::int64_t baudValue = 0;  // 0: the entry holds nothing yet
-    std::int64_t efficiencyValue = 0;
+    std::uint64_t cpsBytes = 0;
+    std::size_t cpsSize = KeptRate + 1;  // no rate text: the entry holds nothing yet
+    std::int64_t baudValue = 0;
+    RateFigures figures;
   };
   /// Two entries for each hash, the one used last first, so that two pairs
   /// of one hash do not push each other out in turn.
@@ -41,16 +53,17 @@ struct TransferFigures {
   TransferFigures(const TransferFigures&) = delete;
   TransferFigures& operator=(const TransferFigures&) = delete;
 
-  /// Views of the scanned texts and of efficiencyRoom: they last until the
-  /// next line is scanned, and a best transfer takes copies.
+  /// Views of the scanned texts and of a fixed or an unusual efficiency
+  /// text: they last until the next line is scanned, and a best transfer
+  /// takes copies.
   TransferView transfer;
-  /// Room for the efficiency text: four bytes or the sign and 19 digits.
+  /// Room for an unusual efficiency text: the sign and up to 19 digits.
   std::array<char, 20> efficiencyRoom{};
   std::int64_t cpsValue = 0;
   std::int64_t baudValue = 0;
   KeptText baudText;  // the text that baudValue was read from
   std::int64_t efficiencyValue = 0;
-  EfficiencyCache efficiencies;
+  RateCache rates;
 };
 
 /// Answers whether the transfer in state counts (baud and kilobytes are not

@@ -195,6 +195,23 @@ TEST(TransferFigures, RememberedEfficienciesMatchFreshOnes) {
   }
 }
 
+TEST(TransferFigures, RateTextsOfEveryLengthAreRememberedApart) {
+  // Texts that a word holds are remembered by their bytes, longer ones are not.
+  const char* const texts[] = {"", "7", "07", "007", "1234", "12345678", "012345678", "123456789",
+                               "7 ", "7.5", "1e3"};
+  TransferFigures figures;
+  for (int round = 0; round < 2; ++round) {
+    for (const char* text : texts) {
+      ASSERT_TRUE(computeTransferFigures(transferState(text, "2400"), figures));
+      TransferFigures fresh;
+      ASSERT_TRUE(computeTransferFigures(transferState(text, "2400"), fresh));
+      EXPECT_EQ(figures.cpsValue, roundToInteger(textToNumber(text))) << "«" << text << "»";
+      EXPECT_EQ(figures.efficiencyValue, fresh.efficiencyValue) << "«" << text << "»";
+      EXPECT_EQ(figures.transfer.efficiencyText, fresh.transfer.efficiencyText) << "«" << text << "»";
+    }
+  }
+}
+
 /// Takes a transfer of userName with the given rate and efficiency into best.
 void take(BestTransfers& best, std::string_view userName, std::int64_t cpsValue,
           std::int64_t efficiencyValue, bool calcTopEff = true) {
