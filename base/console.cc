@@ -69,8 +69,7 @@ constexpr std::uint64_t NoControl = 0x80 * detail::EveryByte;
 
 /// Copies a field to to and gives the end of the copy. The words of the copy
 /// are looked at on the way: a high bit of plain is cleared when the field
-/// holds a byte below 0x20. Inlined in the lines, where its constants stay in
-/// registers.
+/// holds a byte below 0x20. Inlined in the lines, whose fields are short.
 [[gnu::always_inline]] inline char* putField(char* to, std::string_view field, std::uint64_t& plain) {
   const char* from = field.data();
   const std::size_t size = field.size();

@@ -15,7 +15,7 @@
 namespace tavrik {
 
 /// A fixed text of a console line, kept in a slot of its own so that it is
-/// copied in one move of the whole slot.
+/// moved as whole words.
 struct LineLabel {
   static constexpr std::size_t Slot = 16;
   std::array<char, Slot> bytes{};

@@ -22,9 +22,7 @@ constexpr LineShape<1> EfficiencyLine({"Eff.: ", " %"}, LineEnd::ThenEmptyLine);
 
 void startEcho(Console& console) { console.setColor(BrightWhite); }
 
-// Kept out of line: inlined in the loop over the log's lines, it costs that
-// loop more than the call.
-[[gnu::noinline]] void echoTransfer(Console& console, const TransferView& record) {
+void echoTransfer(Console& console, const TransferView& record) {
   console.writeLineOfFields(ProcessingLine,
                             {record.userName, record.cps, record.kilobytes, record.baud});
   console.writeLineOfFields(DirectionLine, {record.direction, record.efficiencyText, record.protocol});
