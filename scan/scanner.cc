@@ -1,6 +1,5 @@
 #include "scan/scanner.h"
 
-#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -128,7 +127,8 @@ void noteMarker(Marker m, std::string_view line, std::size_t at, FoundMarkers& m
 
 /// Notes the candidates that stand in line with their anchor at position at;
 /// kept out of the pass, which most anchors go through without a candidate.
-[[gnu::noinline]] void noteMarkers(std::string_view line, std::size_t at, MarkerSet candidates, FoundMarkers& markers) {
+[[gnu::noinline]] void noteMarkers(std::string_view line, std::size_t at, MarkerSet candidates,
+                                   FoundMarkers& markers) {
   for (; candidates != 0; candidates &= static_cast<MarkerSet>(candidates - 1)) {
     const auto m = static_cast<Marker>(std::countr_zero(candidates));
     noteMarker(m, line, at, markers, std::make_index_sequence<MarkerCount>{});
@@ -193,11 +193,11 @@ std::size_t firstBracket(std::string_view remainder, const FoundMarkers& markers
 void scanProtocolLine(ScanState& state, std::string_view remainder, const FoundMarkers& markers) {
   // The parenthesis form comes last, so it wins on a line holding both forms.
   if (markers.hasAny(bit(DownloadRound) | bit(UploadRound))) {
-    state.protocol.assign(fieldBetween(remainder, firstBracket<DownloadRound, UploadRound>(remainder, markers),
-                                       1, findMarker(remainder, ")")));
+    const std::size_t opening = firstBracket<DownloadRound, UploadRound>(remainder, markers);
+    state.protocol.assign(fieldBetween(remainder, opening, 1, findMarker(remainder, ")")));
   } else {
-    state.protocol.assign(fieldBetween(remainder, firstBracket<DownloadSquare, UploadSquare>(remainder, markers),
-                                       1, findMarker(remainder, "]")));
+    const std::size_t opening = firstBracket<DownloadSquare, UploadSquare>(remainder, markers);
+    state.protocol.assign(fieldBetween(remainder, opening, 1, findMarker(remainder, "]")));
   }
 }
 
