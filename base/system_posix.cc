@@ -133,6 +133,19 @@ long writeAtOnce(int fd, const char* data, std::size_t size) {
   return writeError == EWOULDBLOCK ? -EAGAIN : -writeError;
 }
 
+/// Waits until fd is ready for events, or gives false for a signal or a
+/// terminal change that came first. A signal that comes just before a read
+/// or write that waits does not interrupt it, so the wait is cut into short
+/// ones, each followed by a look at the flag.
+bool readyUnlessChangesCome(int fd, short events) {
+  struct pollfd watch {fd, events, 0};
+  for (;;) {
+    const int ready = ::poll(&watch, 1, SignalLookMilliseconds);
+    if (ready > 0 || (ready < 0 && errno != EINTR)) return true;
+    if (changesWaiting()) return false;
+  }
+}
+
 }  // namespace
 
 void PosixSystem::installSignalHandlers() {
@@ -179,19 +192,14 @@ int PosixSystem::createForWriting(const std::string& path) {
 }
 
 long PosixSystem::read(int fd, char* data, std::size_t size) {
-  // A signal that comes just before a read that waits does not interrupt it:
-  // the wait is cut into short ones, each followed by a look at the flag.
-  struct pollfd watch {fd, POLLIN, 0};
-  for (;;) {
-    const int ready = ::poll(&watch, 1, SignalLookMilliseconds);
-    if (ready > 0 || (ready < 0 && errno != EINTR)) break;
-    if (changesWaiting()) return -EINTR;
-  }
+  if (!readyUnlessChangesCome(fd, POLLIN)) return -EINTR;
   ssize_t n = ::read(fd, data, size);
   return n < 0 ? -errno : static_cast<long>(n);
 }
 
 long PosixSystem::write(int fd, const char* data, std::size_t size) {
+  // A pipe nobody reads, or a terminal whose output is stopped where it polls so.
+  if (!readyUnlessChangesCome(fd, POLLOUT)) return -EINTR;
   ssize_t n = ::write(fd, data, size);
   return n < 0 ? -errno : static_cast<long>(n);
 }
