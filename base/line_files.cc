@@ -3,18 +3,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <vector>
 
 #include "base/interrupts.h"
 #include "base/line_scan.h"
 #include "base/names.h"
-#include "base/output_buffer.h"
 #include "base/write_target.h"
 
 namespace tavrik {
 
 constexpr std::size_t ReadBlock = 128 * 1024;
-static_assert(LineFiles::LineRoom <= OutputBuffer::Room);
+static_assert(LineFiles::LineRoom + 2 <= OutputBuffer::Room, "a line put in place and its CR LF fit");
 /// A line that has to be gathered and grows past this is given back after use.
 constexpr std::size_t KeptLineCapacity = 1024 * 1024;
 constexpr char CarriageReturn = '\r';
@@ -37,28 +35,31 @@ class LineFile {
   std::string line;
   // Writing.
   bool emptyPending = false;
-  std::unique_ptr<OutputBuffer> out;
+  std::unique_ptr<WriteBuffer> out;
   std::uint64_t written = 0;           // bytes that reached the file
-  std::uint64_t writtenLineEnd = 0;    // where the last whole line in the file ends
+  std::uint64_t bufferStart = 0;       // where the first buffered byte goes in the file
+  std::uint64_t writtenLineEnd = 0;    // where the last whole line before bufferStart ends
   bool stuck = false;                  // a write was given up: nothing more goes to the file
-  /// Where the lines given after that one end, as file offsets, in order.
-  std::vector<std::uint64_t> lineEnds;
 
-  /// Notes the end of a line whose CR LF has just been given; the list grows
-  /// in a call of its own, so that the usual line end saves no registers.
-  void noteLineEnd() {
-    if (lineEnds.size() == lineEnds.capacity()) [[unlikely]] return noteLineEndInGrownList();
-    lineEnds.push_back(written + out->size());
+  /// Where the last whole line among the first end bytes of the file ends.
+  std::uint64_t lineEndWithin(std::uint64_t end) const {
+    const std::uint32_t* first = out->lineEnds.get();
+    const std::uint32_t* last = out->nextLineEnd;
+    const std::uint32_t* after = std::upper_bound(first, last, end - bufferStart);
+    return after == first ? writtenLineEnd : bufferStart + after[-1];
   }
 
-  [[gnu::noinline]] void noteLineEndInGrownList() { lineEnds.push_back(written + out->size()); }
-
-  /// Moves writtenLineEnd on to the last line that reached the file.
-  void settleLineEnds() {
-    auto end = std::upper_bound(lineEnds.begin(), lineEnds.end(), written);
-    if (end == lineEnds.begin()) return;
-    writtenLineEnd = *(end - 1);
-    lineEnds.erase(lineEnds.begin(), end);
+  /// The count bytes at the buffer's start have reached the file: the buffer
+  /// now starts after them, and the notes of the lines they end are dropped.
+  void settleLineEnds(std::size_t count) {
+    writtenLineEnd = lineEndWithin(bufferStart + count);
+    bufferStart += count;
+    std::uint32_t* kept = out->lineEnds.get();
+    for (const std::uint32_t* note = std::upper_bound(kept, out->nextLineEnd, count);
+         note != out->nextLineEnd; ++note) {
+      *kept++ = static_cast<std::uint32_t>(*note - count);
+    }
+    out->nextLineEnd = kept;
   }
 
   /// Puts the bytes that a read has brought in the block behind the cursor.
@@ -198,7 +199,7 @@ void LineFiles::adopt(int channel, int fd, std::string path, const FileInfo& inf
   file->identity = info;
   if (writing) {
     file->emptyPending = true;
-    file->out = std::make_unique<OutputBuffer>();
+    file->out = std::make_unique<WriteBuffer>();
   } else {
     file->block = std::make_unique<char[]>(ReadBlock + NulStopRoom);
     file->fillBlock(0);
@@ -418,8 +419,8 @@ LineFile& LineFiles::fileToWrite(int channel) {
 
 void LineFiles::writeText(int channel, std::string_view text) {
   LineFile& file = fileToWrite(channel);
-  file.out->append(text,
-                   [&](std::string_view block) { writeOut(channel, file, block, Action::Write); });
+  file.out->bytes.append(text,
+                         [&](std::string_view block) { send(channel, file, block, Action::Write); });
 }
 
 void LineFiles::writeLine(int channel, std::string_view text) {
@@ -429,32 +430,30 @@ void LineFiles::writeLine(int channel, std::string_view text) {
   endLine();
 }
 
+LineWriter LineFiles::writerOf(int channel) {
+  return {*this, channel, *fileToWrite(channel).out};
+}
+
 void LineFiles::beginLine(int channel) {
   lineFile_ = &fileToWrite(channel);
   lineChannel_ = channel;
 }
 
-char* LineFiles::lineRoom() { return lineFile_->out->end(); }
-
 void LineFiles::putInLine(std::string_view bytes) {
-  lineFile_->out->append(bytes, [&](std::string_view block) {
-    writeOut(lineChannel_, *lineFile_, block, Action::Write);
+  lineFile_->out->bytes.append(bytes, [&](std::string_view block) {
+    send(lineChannel_, *lineFile_, block, Action::Write);
   });
 }
 
-void LineFiles::endLine(std::size_t placed) {
-  char* end = lineRoom() + placed;
-  end[0] = CarriageReturn;
-  end[1] = LineFeed;
-  lineFile_->out->commit(placed + 2);
-  if (lineFile_->out->size() >= OutputBuffer::Block) [[unlikely]] sendLineBlock();
-  lineFile_->noteLineEnd();
+void LineFiles::endLine() {
+  if (lineFile_->out->endLine(lineFile_->out->bytes.end())) sendLineBlock(lineChannel_);
 }
 
 // Never inlined, so that the usual line end saves no registers.
-[[gnu::noinline]] void LineFiles::sendLineBlock() {
-  lineFile_->out->sendFullBlock(
-      [&](std::string_view block) { writeOut(lineChannel_, *lineFile_, block, Action::Write); });
+[[gnu::noinline]] void LineFiles::sendLineBlock(int channel) {
+  LineFile& file = *fileAt(channel);
+  file.out->bytes.sendFullBlock(
+      [&](std::string_view block) { send(channel, file, block, Action::Write); });
 }
 
 void LineFiles::cutOldBytes(int channel, LineFile& file, Action action) {
@@ -470,8 +469,13 @@ void LineFiles::cutOldBytes(int channel, LineFile& file, Action action) {
 
 void LineFiles::flush(int channel, LineFile& file, Action action) {
   if (file.stuck) return;
-  writeOut(channel, file, file.out->view(), action);
+  send(channel, file, file.out->bytes.view(), action);
   file.out->clear();
+}
+
+void LineFiles::send(int channel, LineFile& file, std::string_view bytes, Action action) {
+  writeOut(channel, file, bytes, action);
+  file.settleLineEnds(bytes.size());
 }
 
 void LineFiles::writeOut(int channel, LineFile& file, std::string_view bytes, Action action) {
@@ -493,7 +497,6 @@ void LineFiles::writeOut(int channel, LineFile& file, std::string_view bytes, Ac
     bytes.remove_prefix(static_cast<std::size_t>(n));
     file.written += static_cast<std::uint64_t>(n);
   }
-  file.settleLineEnds();
 }
 
 long LineFiles::writeSome(const LineFile& file, std::string_view bytes) {
@@ -506,10 +509,8 @@ long LineFiles::writeSome(const LineFile& file, std::string_view bytes) {
 void LineFiles::abandon(int channel, int error, Action action) {
   std::unique_ptr<LineFile> file = std::move(files_[static_cast<std::size_t>(channel)]);
   // A write that the disk or the file-size limit took in part leaves no piece of a line.
-  file->settleLineEnds();
-  if (file->identity.regular && file->written > file->writtenLineEnd) {
-    system_.truncate(file->fd, file->writtenLineEnd);
-  }
+  const std::uint64_t kept = file->lineEndWithin(file->written);
+  if (file->identity.regular && file->written > kept) system_.truncate(file->fd, kept);
   system_.close(file->fd);
   failOn(*file, codeForTransfer(error), action);
 }

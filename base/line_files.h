@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,6 +14,7 @@
 #include "base/errors.h"
 #include "base/interrupts.h"
 #include "base/line_scan.h"
+#include "base/output_buffer.h"
 #include "base/system.h"
 
 namespace tavrik {
@@ -49,6 +52,58 @@ class LineReader {
   ReadCursor* cursor_;
 };
 
+/// The bytes of a file open for writing on their way to it, and where the
+/// lines among them end, so that a write that the disk takes only in part
+/// leaves whole lines.
+struct WriteBuffer {
+  /// As many line ends as a buffer of lines of CR LF alone holds: a line
+  /// put in place starts below the first block's end.
+  static constexpr std::size_t MostLineEnds = (OutputBuffer::Block + OutputBuffer::Room) / 2;
+
+  OutputBuffer bytes;
+  /// The ends of the buffered lines, as offsets in bytes, in order, up to nextLineEnd.
+  std::unique_ptr<std::uint32_t[]> lineEnds{new std::uint32_t[MostLineEnds]};
+  std::uint32_t* nextLineEnd = lineEnds.get();
+
+  /// Puts CR LF after the bytes of a line put up to end and notes where the
+  /// line ends; true when the first block is full.
+  bool endLine(char* end) {
+    std::memcpy(end, "\r\n", 2);
+    bytes.commit(static_cast<std::size_t>(end + 2 - bytes.end()));
+    *nextLineEnd++ = static_cast<std::uint32_t>(bytes.size());
+    return bytes.size() >= OutputBuffer::Block;
+  }
+  void clear() {
+    bytes.clear();
+    nextLineEnd = lineEnds.get();
+  }
+};
+
+/// Writes the lines of one file open for writing, each in one step: a line
+/// put in place goes into the buffer without a call until a block is full.
+/// Valid while the file is open; a default one writes nowhere.
+class LineWriter {
+ public:
+  LineWriter() = default;
+  /// Starts a line: acts on a waiting signal, then gives where up to
+  /// LineFiles::LineRoom bytes of the line can be put.
+  char* beginLine() {
+    checkInterrupts();
+    return buffer_->bytes.end();
+  }
+  /// Ends the line begun, whose bytes were put up to end, with CR LF.
+  void endLine(char* end);
+
+ private:
+  friend class LineFiles;
+  LineWriter(LineFiles& files, int channel, WriteBuffer& buffer)
+      : files_(&files), channel_(channel), buffer_(&buffer) {}
+
+  LineFiles* files_ = nullptr;
+  int channel_ = 0;
+  WriteBuffer* buffer_ = nullptr;
+};
+
 /// The longest line that readLine returns: a longer one stops the run with
 /// "Out of string space" instead of taking ever more memory.
 constexpr std::size_t MaxLineLength = std::size_t{64} << 20;
@@ -77,21 +132,21 @@ class LineFiles {
   bool readNextLine(int channel, std::string_view& line);
   /// A reader of the lines of the file open for reading under channel.
   LineReader readerOf(int channel);
+  /// A writer of the lines of the file open for writing under channel.
+  LineWriter writerOf(int channel);
   void writeText(int channel, std::string_view text);
   /// Writes the text and CR LF.
   void writeLine(int channel, std::string_view text);
 
-  // A line written in place or in pieces. It is one step: a signal takes effect
-  // at beginLine, never inside the line.
-  /// Bytes that lineRoom always has.
+  /// Bytes of a line that LineWriter::beginLine always has room for.
   static constexpr std::size_t LineRoom = 2048;
+  // A line written in pieces. It is one step: a signal takes effect at
+  // beginLine, never inside the line.
   /// Starts a line of the file under channel.
   void beginLine(int channel);
-  /// Where up to LineRoom bytes of the line can be put; endLine counts them.
-  char* lineRoom();
   void putInLine(std::string_view bytes);
-  /// Ends the line begun: the placed bytes put at lineRoom, then CR LF.
-  void endLine(std::size_t placed = 0);
+  /// Ends the line begun with CR LF.
+  void endLine();
 
   /// Called before each open and before each read of a file that may wait
   /// for its bytes (a FIFO, a terminal, a pipe), so that the output so far
@@ -133,13 +188,18 @@ class LineFiles {
   std::string_view gatherLine(LineFile& file);
   /// Adds bytes to the line being gathered; code 14 past MaxLineLength.
   void addToLine(LineFile& file, const char* bytes, std::size_t count);
+  friend class LineWriter;
   LineFile& fileToWrite(int channel);
-  /// Sends the first block of the line's file once it is full.
-  void sendLineBlock();
+  /// Sends the first block of the buffer of the file under channel, which is full.
+  void sendLineBlock(int channel);
   /// Cuts off the old bytes at the first write, unless the file is already empty.
   void cutOldBytes(int channel, LineFile& file, Action action);
   /// Writes what waits; a failure names action (a write, or the close).
   void flush(int channel, LineFile& file, Action action);
+  /// Writes the bytes that the buffer starts with (its first block or all of
+  /// it, or a long piece while it is empty) and drops the notes of the lines
+  /// they end.
+  void send(int channel, LineFile& file, std::string_view bytes, Action action);
   /// Writes bytes whole, or stops the run: a failure, or a signal while a
   /// device or pipe makes the write wait.
   void writeOut(int channel, LineFile& file, std::string_view bytes, Action action);
@@ -153,7 +213,7 @@ class LineFiles {
   std::function<void()> beforeWaiting_;
   bool givingUp_ = false;
   bool closingQuietly_ = false;
-  // The line begun last.
+  // The line begun last in pieces.
   LineFile* lineFile_ = nullptr;
   int lineChannel_ = 0;
 };
@@ -167,6 +227,10 @@ inline bool LineReader::next(std::string_view& line) {
     return true;
   }
   return files_->readNextLine(channel_, line);
+}
+
+inline void LineWriter::endLine(char* end) {
+  if (buffer_->endLine(end)) [[unlikely]] files_->sendLineBlock(channel_);
 }
 
 }  // namespace tavrik

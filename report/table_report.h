@@ -23,6 +23,7 @@ class TableReport {
   void open(std::string_view path, Subject subject) {
     channel_ = files_.nextFreeChannel(subject);
     files_.openForWriting(path, channel_, subject);
+    writer_ = files_.writerOf(channel_);
   }
   /// The title, the top rule, the heading line and the middle rule.
   void writeHead() {
@@ -34,12 +35,10 @@ class TableReport {
   void writeRow(const TransferView& record) { writeRow(rowFields(record)); }
   /// The row goes straight into the file's buffer, or piece by piece when it is too long.
   void writeRow(const RowFields& row) {
-    files_.beginLine(channel_);
-    std::size_t placed = putRow(files_.lineRoom(), LineFiles::LineRoom, Style::frame, row);
-    if (placed == 0) {
-      forEachRowPiece(Style::frame, row, [this](std::string_view piece) { files_.putInLine(piece); });
-    }
-    files_.endLine(placed);
+    char* room = writer_.beginLine();
+    std::size_t placed = putRow(room, LineFiles::LineRoom, Style::frame, row);
+    if (placed == 0) [[unlikely]] return writeLongRow(row);
+    writer_.endLine(room + placed);
   }
   /// The bottom rule that closes the main table.
   void writeTableEnd() { writeRule(BottomRule); }
@@ -53,9 +52,17 @@ class TableReport {
   void writeFooter() {
     writeLine([](Text& out) { Style::footer(out); });
   }
-  void close() { files_.closeFile(channel_); }
+  void close() {
+    writer_ = {};
+    files_.closeFile(channel_);
+  }
 
  private:
+  [[gnu::noinline]] void writeLongRow(const RowFields& row) {
+    files_.beginLine(channel_);
+    forEachRowPiece(Style::frame, row, [this](std::string_view piece) { files_.putInLine(piece); });
+    files_.endLine();
+  }
   void writeRule(std::string_view rule) {
     writeLine([rule](Text& out) { Style::rule(out, rule); });
   }
@@ -68,6 +75,7 @@ class TableReport {
 
   LineFiles& files_;
   int channel_ = 0;
+  LineWriter writer_;
   Text line_;  // reused for every line
 };
 

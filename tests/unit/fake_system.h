@@ -14,8 +14,9 @@ class FakeSystem : public HostSystem {
  public:
   /// Everything the console wrote to standard output.
   std::string standardOutput;
-  /// When set, consulted before each file write: return 0 to let it pass, or
-  /// a negated errno value to fail it.
+  /// When set, consulted before each file write: return 0 to let it pass, a
+  /// smaller count than size to have only that many bytes taken, or a negated
+  /// errno value to fail it.
   std::function<int(int fd, std::size_t size)> writeFault;
   /// When set, consulted before each open: a negated errno value fails it.
   std::function<int(const std::string& path)> openFault;
@@ -38,7 +39,11 @@ class FakeSystem : public HostSystem {
       standardOutput.append(data, size);
       return static_cast<long>(size);
     }
-    if (writeFault) if (int e = writeFault(fd, size)) return e;
+    if (writeFault) {
+      int e = writeFault(fd, size);
+      if (e < 0) return e;
+      if (e > 0) size = static_cast<std::size_t>(e);
+    }
     return HostSystem::write(fd, data, size);
   }
   long writeWithoutWaiting(int fd, const char* data, std::size_t size) override {

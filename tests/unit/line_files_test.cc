@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <filesystem>
 #include <fstream>
@@ -340,6 +342,57 @@ TEST_F(LineFilesTest, FullDiskClosesTheFileAndKeepsTheWholeLinesWritten) {
     EXPECT_EQ(files.nextFreeChannel(Subject::Log), 1) << "the failing file is closed";
     EXPECT_EQ(get("A.TXT"), "kept\r\n");
     EXPECT_EQ(get("B.TXT"), c.kept) << c.lines.front().size();
+  }
+}
+
+// A disk that fills up in the middle of a write takes a part of it; the file
+// keeps the whole lines within that part, written as text or put in place,
+// whether a line ends at a block end or runs over it.
+TEST_F(LineFilesTest, ADiskTakingAWriteInPartKeepsTheWholeLinesWithinIt) {
+  const std::size_t block = 64 * 1024;
+  const struct {
+    std::size_t lineSize;  // with its CR LF
+    std::size_t room;      // bytes the disk takes in all
+    std::size_t keptLines;
+  } cases[] = {
+      {2048, 2047, 0},          {2048, 2048, 1},           {2048, block - 1, 31},
+      {2048, block, 32},        {2048, block + 1, 32},     {2048, block + 2048, 33},
+      {100, 99, 0},             {100, block, 655},         {100, block + 63, 655},
+      {100, block + 64, 656},   {100, block + 199, 657},
+  };
+  for (bool inPlace : {false, true}) {
+    for (const auto& c : cases) {
+      std::vector<std::string> lines;
+      std::string all;
+      while (all.size() < c.room + 2 * c.lineSize) {
+        lines.emplace_back(c.lineSize - 2, static_cast<char>('a' + lines.size() % 26));
+        all += lines.back() + "\r\n";
+      }
+      LineFiles files(system_);
+      files.openForWriting("A.TXT", 1, Subject::PlainReport);
+      system_.writeFault = [room = c.room](int, std::size_t size) mutable {
+        const std::size_t taken = std::min(room, size);
+        room -= taken;
+        return taken == 0 ? -ENOSPC : taken == size ? 0 : static_cast<int>(taken);
+      };
+      const ErrorCode failure = failureOf([&] {
+        LineWriter writer = files.writerOf(1);
+        for (const std::string& line : lines) {
+          if (!inPlace) {
+            files.writeLine(1, line);
+            continue;
+          }
+          char* room = writer.beginLine();
+          std::memcpy(room, line.data(), line.size());
+          writer.endLine(room + line.size());
+        }
+        files.closeFile(1);
+      });
+      system_.writeFault = nullptr;
+      EXPECT_EQ(failure, ErrorCode::DiskFull);
+      EXPECT_TRUE(get("A.TXT") == all.substr(0, c.keptLines * c.lineSize))
+          << (inPlace ? "in place, " : "as text, ") << c.lineSize << " " << c.room;
+    }
   }
 }
 
