@@ -15,6 +15,12 @@
 
 namespace tavrik {
 
+/// Two bytes, the second directly after the first.
+struct BytePair {
+  char first;
+  char second;
+};
+
 namespace detail {
 constexpr std::uint64_t EveryByte = 0x0101010101010101ULL;
 
@@ -62,11 +68,6 @@ inline const char* skipToControlInShortRun(const char* p, const char* end) {
 
 #if defined(__SSE2__)
 inline __m128i load16(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-
-/// One bit for each byte of bytes that equals c, the first byte in the lowest bit.
-inline unsigned equalMask(__m128i bytes, char c) {
-  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(c))));
-}
 
 /// One bit for each of the 16 bytes at p that is below 0x20.
 inline unsigned controlMask(const char* p) {
@@ -129,73 +130,89 @@ const char* findControl(const char* p, const char* end, Wanted wanted) {
   return p;
 }
 
-/// forEachAnchor eight bytes at a time.
-template <class Visit>
-void forEachAnchorInWords(std::string_view text, char a, char b, char c, Visit visit) {
+/// True when pair stands at offset at of text.
+inline bool pairAt(std::string_view text, std::size_t at, BytePair pair) {
+  return text[at] == pair.first && at + 1 < text.size() && text[at + 1] == pair.second;
+}
+
+/// forEachPair eight bytes at a time.
+template <BytePair... Pairs, class Visit>
+void forEachPairInWords(std::string_view text, Visit visit) {
   // next holds the bytes one place further on than word.
   const auto visitWord = [&](std::uint64_t word, std::uint64_t next, std::size_t at) {
-    std::uint64_t marks =
-        detail::equalBytes(word, a) | (detail::equalBytes(word, b) & detail::equalBytes(next, c));
-    for (; marks != 0; marks &= marks - 1) {
-      visit(at + static_cast<std::size_t>(detail::firstMarked(marks)));
-    }
+    std::uint64_t marks = ((equalBytes(word, Pairs.first) & equalBytes(next, Pairs.second)) | ...);
+    for (; marks != 0; marks &= marks - 1) visit(at + static_cast<std::size_t>(firstMarked(marks)));
   };
   const std::size_t size = text.size();
   if (size < 8) {
     for (std::size_t at = 0; at < size; ++at) {
-      if (text[at] == a || (text[at] == b && at + 1 < size && text[at + 1] == c)) visit(at);
+      if ((pairAt(text, at, Pairs) || ...)) visit(at);
     }
     return;
   }
   const char* const data = text.data();
   std::size_t at = 0;
-  for (; size - at > 8; at += 8) {
-    visitWord(detail::loadWord(data + at), detail::loadWord(data + at + 1), at);
-  }
+  for (; size - at > 8; at += 8) visitWord(loadWord(data + at), loadWord(data + at + 1), at);
   // The last word ends with the text: no byte follows its last one, and the
   // bytes already seen are shifted out.
-  const std::uint64_t last = detail::loadWord(data + size - 8);
+  const std::uint64_t last = loadWord(data + size - 8);
   const std::size_t seen = 8 * (at + 8 - size);
   visitWord(last >> seen, (last >> 8) >> seen, at);
 }
 
 #if defined(__SSE2__)
-/// forEachAnchor sixteen bytes at a time, for a text of at least sixteen.
-template <class Visit>
-void forEachAnchorInBlocks(std::string_view text, char a, char b, char c, Visit visit) {
+/// One byte of all ones for each byte of bytes that equals c.
+inline __m128i equalBytes(__m128i bytes, char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); }
+
+/// All ones in each byte of bytes that begins one of the pairs, next holding
+/// the bytes one place further on.
+template <BytePair Pair, BytePair... Others>
+__m128i pairHits(__m128i bytes, __m128i next) {
+  const __m128i hits = _mm_and_si128(equalBytes(bytes, Pair.first), equalBytes(next, Pair.second));
+  if constexpr (sizeof...(Others) == 0) {
+    return hits;
+  } else {
+    return _mm_or_si128(hits, pairHits<Others...>(bytes, next));
+  }
+}
+
+/// One bit for each byte of bytes that begins one of the pairs: the hits of
+/// all pairs are merged before they are taken out.
+template <BytePair... Pairs>
+unsigned pairMask(__m128i bytes, __m128i next) {
+  return static_cast<unsigned>(_mm_movemask_epi8(pairHits<Pairs...>(bytes, next)));
+}
+
+/// forEachPair sixteen bytes at a time, for a text of at least sixteen.
+template <BytePair... Pairs, class Visit>
+void forEachPairInBlocks(std::string_view text, Visit visit) {
   const auto visitMarks = [&](unsigned marks, std::size_t at) {
     for (; marks != 0; marks &= marks - 1) visit(at + static_cast<std::size_t>(std::countr_zero(marks)));
   };
   const char* const data = text.data();
   const std::size_t size = text.size();
   std::size_t at = 0;
-  // next holds the bytes one place further on than bytes.
-  for (; size - at > 16; at += 16) {
-    const __m128i bytes = load16(data + at);
-    const __m128i next = load16(data + at + 1);
-    visitMarks(equalMask(bytes, a) | (equalMask(bytes, b) & equalMask(next, c)), at);
-  }
+  for (; size - at > 16; at += 16) visitMarks(pairMask<Pairs...>(load16(data + at), load16(data + at + 1)), at);
   // The last sixteen end with the text: no byte follows the last one, and
   // the bytes already seen are shifted out.
   const std::size_t lastAt = size - 16;
   const __m128i bytes = load16(data + lastAt);
-  const unsigned marks = equalMask(bytes, a) | (equalMask(bytes, b) & (equalMask(bytes, c) >> 1));
-  visitMarks(marks >> (at - lastAt), at);
+  visitMarks(pairMask<Pairs...>(bytes, _mm_srli_si128(bytes, 1)) >> (at - lastAt), at);
 }
 #endif
 }  // namespace detail
 
-/// Calls visit(offset), in order, for each byte of text that equals a and
-/// for each b that c directly follows: a lone b costs nothing.
-template <class Visit>
-void forEachAnchor(std::string_view text, char a, char b, char c, Visit visit) {
+/// Calls visit(offset), in order, for each place of text where one of the
+/// pairs begins; the bytes of a pair are not NUL.
+template <BytePair... Pairs, class Visit>
+void forEachPair(std::string_view text, Visit visit) {
 #if defined(__SSE2__)
   if (text.size() >= 16) {
-    detail::forEachAnchorInBlocks(text, a, b, c, visit);
+    detail::forEachPairInBlocks<Pairs...>(text, visit);
     return;
   }
 #endif
-  detail::forEachAnchorInWords(text, a, b, c, visit);
+  detail::forEachPairInWords<Pairs...>(text, visit);
 }
 
 /// True when the size bytes at a equal those at b; 4 to 16 bytes are

@@ -19,9 +19,10 @@ constexpr std::size_t None = std::string_view::npos;
 /// Bytes of a line gone through between looks at the signals: about a millisecond's worth.
 constexpr std::size_t InterruptCheckStride = 256 * 1024;
 
-/// The markers that one pass over the line finds, by their ':' or by the "lo" they hold.
+/// The markers that one pass over the line finds, by the "r:", "s:" or "lo"
+/// they hold: the ':' of a time stamp follows a digit and costs nothing.
 enum Marker : std::size_t {
-  TwoBlankUser, NewUser, UserColon, Alias,  // found by ':', the others by "lo"
+  TwoBlankUser, NewUser, UserColon, Alias,  // found by "r:" or "s:", the others by "lo"
   DownloadSquare, UploadSquare, DownloadRound, UploadRound, Kilobytes, Loads, Kilo, Uploads,
   MarkerCount
 };
@@ -29,21 +30,32 @@ constexpr std::size_t FirstLoMarker = DownloadSquare;
 
 struct MarkerText {
   std::string_view text;
-  std::size_t anchor;  // the offset of its ':' or of its "lo"
+  std::size_t anchor;  // the offset of its anchor pair
   bool inWholeLine;    // looked for in the whole line, not only after the prefix
 };
 
 constexpr std::array<MarkerText, MarkerCount> Markers{{
-    {"  User: ", 6, true},    {"NewUser: ", 7, false},  {"User:", 4, false},
-    {" Alias:", 6, true},     {"Download [", 4, false}, {"Upload [", 2, false},
+    {"  User: ", 5, true},    {"NewUser: ", 6, false},  {"User:", 3, false},
+    {" Alias:", 5, true},     {"Download [", 4, false}, {"Upload [", 2, false},
     {"Download (", 4, false}, {"Upload (", 2, false},   {"kilobytes, ", 2, false},
     {"loads ", 0, false},     {" kilo", 3, false},      {" Uploads ", 3, true},
 }};
 
+constexpr BytePair UserPair{'r', ':'};
+constexpr BytePair AliasPair{'s', ':'};
+constexpr BytePair LoPair{'l', 'o'};
+
+constexpr bool startsWith(std::string_view text, BytePair pair) {
+  return text.size() >= 2 && text[0] == pair.first && text[1] == pair.second;
+}
+
 constexpr bool anchorsHold() {
   for (std::size_t m = 0; m < MarkerCount; ++m) {
     const std::string_view anchor = Markers[m].text.substr(Markers[m].anchor);
-    if (!anchor.starts_with(m < FirstLoMarker ? ":" : "lo")) return false;
+    const bool holds = m < FirstLoMarker
+                           ? startsWith(anchor, UserPair) || startsWith(anchor, AliasPair)
+                           : startsWith(anchor, LoPair);
+    if (!holds) return false;
   }
   return true;
 }
@@ -138,7 +150,7 @@ void noteMarker(Marker m, std::string_view line, std::size_t at, FoundMarkers& m
 /// The markers that can have their anchor at position at of line.
 MarkerSet candidatesAt(std::string_view line, std::size_t at) {
   const std::size_t before = at > 0 ? static_cast<unsigned char>(line[at - 1]) : OutsideLine;
-  if (line[at] == ':') return ColonMarkers[before];
+  if (line[at] != LoPair.first) return ColonMarkers[before];
   const std::size_t further = at + LoFurtherOffset;
   const std::size_t byte =
       further < line.size() ? static_cast<unsigned char>(line[further]) : OutsideLine;
@@ -149,7 +161,7 @@ void findMarkers(std::string_view line, FoundMarkers& markers) {
   // The reader looked at the signals just before the line came; a long line
   // full of anchors takes a while, and a signal does not wait for its end.
   std::size_t nextInterruptCheck = InterruptCheckStride;
-  forEachAnchor(line, ':', 'l', 'o', [&](std::size_t at) {
+  forEachPair<UserPair, AliasPair, LoPair>(line, [&](std::size_t at) {
     if (at >= nextInterruptCheck) {
       checkInterrupts();
       nextInterruptCheck = at + InterruptCheckStride;

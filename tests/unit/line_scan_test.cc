@@ -51,27 +51,29 @@ TEST(LineScanTest, FindLineBreakFindsTheFirstCrOrLf) {
   }
 }
 
-TEST(LineScanTest, ForEachAnchorVisitsEveryColonAndEveryLoInOrder) {
-  std::vector<std::string> texts = textsWith(":lo");
-  for (const std::string& text : textsWith("l")) {
-    // An "lo" at every place, across the words the search reads too.
-    const std::size_t at = text.find('l');
+TEST(LineScanTest, ForEachPairVisitsEveryPlaceWhereAPairBeginsInOrder) {
+  const auto secondOf = [&](char first) { return first == 'l' ? 'o' : ':'; };
+  std::vector<std::string> texts = textsWith("rs:lo");
+  for (const std::string& text : textsWith("rsl")) {
+    // A whole pair at every place, across the words the search reads too.
+    const std::size_t at = text.find_first_of("rsl");
     if (at != std::string::npos && at + 1 < text.size()) {
-      texts.push_back(text.substr(0, at + 1) + "o" + text.substr(at + 2));
+      texts.push_back(text.substr(0, at + 1) + secondOf(text[at]) + text.substr(at + 2));
     }
   }
   for (std::string text : texts) {
-    // Second places near the end: a colon, and an "lo" or a lone "l" as the last byte.
-    if (text.size() > 3) text[text.size() - 3] = ':';
-    for (const char* ending : {"lo", "ll", "ol"}) {
+    // Places near the end: a pair just before them, and a pair, a lone first
+    // or a lone second byte as the last bytes.
+    if (text.size() > 4) text.replace(text.size() - 4, 2, "s:");
+    for (const char* ending : {"lo", "ll", "ol", "r:", ":r", "rs"}) {
       if (text.size() > 5) text.replace(text.size() - 2, 2, ending);
       std::vector<std::size_t> expected;
-      for (std::size_t at = 0; at < text.size(); ++at) {
-        const bool lo = text[at] == 'l' && at + 1 < text.size() && text[at + 1] == 'o';
-        if (text[at] == ':' || lo) expected.push_back(at);
+      for (std::size_t at = 0; at + 1 < text.size(); ++at) {
+        const bool first = text[at] == 'r' || text[at] == 's' || text[at] == 'l';
+        if (first && text[at + 1] == secondOf(text[at])) expected.push_back(at);
       }
       std::vector<std::size_t> visited;
-      forEachAnchor(text, ':', 'l', 'o', [&](std::size_t at) { visited.push_back(at); });
+      forEachPair<BytePair{'r', ':'}, BytePair{'s', ':'}, BytePair{'l', 'o'}>(text, [&](std::size_t at) { visited.push_back(at); });
       EXPECT_EQ(visited, expected) << text;
     }
   }
