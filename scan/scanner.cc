@@ -213,12 +213,30 @@ void scanProtocolLine(ScanState& state, std::string_view remainder, const FoundM
   }
 }
 
+/// The places in remainder of the first ", " and of the first " cps", the
+/// ends of the cps field, found in one pass.
+struct RateMarkers {
+  std::size_t commaBlank = None;
+  std::size_t cps = None;
+};
+
+RateMarkers findRateMarkers(std::string_view remainder) {
+  constexpr std::string_view Cps = " cps";
+  RateMarkers found;
+  forEachPair<BytePair{',', ' '}, BytePair{' ', 'c'}>(remainder, [&](std::size_t at) {
+    if (remainder[at] == ',') {
+      if (found.commaBlank == None) found.commaBlank = at;
+    } else if (found.cps == None && remainder.size() - at >= Cps.size() &&
+               sameBytes(remainder.data() + at, Cps.data(), Cps.size())) {
+      found.cps = at;
+    }
+  });
+  return found;
+}
+
 void scanTransferLine(ScanState& state, std::string_view remainder, const FoundMarkers& markers) {
-  // "kilobytes, " holds the first ", " unless one stands wholly before it.
-  const std::size_t kilobytes = markers.inRemainder(Kilobytes);
-  std::size_t commaBlank = findMarker(remainder.substr(0, kilobytes), ", ");
-  if (commaBlank == None) commaBlank = kilobytes + Markers[Kilobytes].text.size() - 2;
-  state.cps = fieldBetween(remainder, commaBlank, 2, findMarker(remainder, " cps"));
+  const RateMarkers rate = findRateMarkers(remainder);
+  state.cps = fieldBetween(remainder, rate.commaBlank, 2, rate.cps);
   state.kilobytes = fieldBetween(remainder, markers.inRemainder(Loads), Markers[Loads].text.size(),
                                  markers.inRemainder(Kilo));
   state.direction = markers.has(Uploads) ? "Upld" : "Down";
