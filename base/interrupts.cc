@@ -20,6 +20,8 @@ bool actOnTerminalChanges() {
 }
 
 void actOnPendingSignal() {
+  // Lowered before the flags are taken: a change that comes after is seen next time.
+  interruptRaised.store(0);
   actOnTerminalChanges();
   int signal = pendingSignal.exchange(0, std::memory_order_relaxed);
   if (signal == 0) return;

@@ -8,10 +8,50 @@
 
 namespace tavrik {
 
+static_assert(std::atomic<int>::is_always_lock_free, "a signal handler sets the flags");
+
+/// Raised whenever a flag of the kind below gets something to act on, and
+/// lowered when it is acted on: one load tells whether anything waits.
+inline std::atomic<int> interruptRaised{0};
+
+/// A flag that a signal handler, or a test, sets, and that the flow takes when
+/// it acts on it. Every change that leaves something to act on raises
+/// interruptRaised after it.
+class InterruptFlag {
+ public:
+  int load(std::memory_order order = std::memory_order_seq_cst) const { return value_.load(order); }
+  operator int() const { return load(); }
+  InterruptFlag& operator=(int value) {
+    value_.store(value);
+    if (value != 0) raise();
+    return *this;
+  }
+  /// Takes the value; what is taken is acted on by the taker.
+  int exchange(int value, std::memory_order order = std::memory_order_seq_cst) {
+    int old = value_.exchange(value, order);
+    if (value != 0) raise();
+    return old;
+  }
+  bool compare_exchange_strong(int& expected, int value, std::memory_order order) {
+    bool changed = value_.compare_exchange_strong(expected, value, order);
+    if (changed && value != 0) raise();
+    return changed;
+  }
+  void fetch_or(int bits, std::memory_order order) {
+    value_.fetch_or(bits, order);
+    raise();
+  }
+  void fetch_and(int bits, std::memory_order order) { value_.fetch_and(bits, order); }
+
+ private:
+  static void raise() { interruptRaised.store(1); }
+
+  std::atomic<int> value_{0};
+};
+
 /// The first of SIGINT, SIGTERM and SIGHUP that arrived and was not yet acted
 /// on, or 0. The host's signal handler sets it; tests may set it directly.
-inline std::atomic<int> pendingSignal{0};
-static_assert(std::atomic<int>::is_always_lock_free, "a signal handler sets the flag");
+inline InterruptFlag pendingSignal;
 
 /// Sets the flag unless an earlier signal is still waiting; safe in a signal handler.
 inline void noteSignal(int signal) {
@@ -25,7 +65,7 @@ enum TerminalChange : int {
   Continued = 2,      // SIGCONT
   Resized = 4,        // SIGWINCH
 };
-inline std::atomic<int> pendingTerminalChanges{0};
+inline InterruptFlag pendingTerminalChanges;
 
 /// Adds a change; safe in a signal handler.
 inline void noteTerminalChange(TerminalChange change) {
@@ -55,14 +95,11 @@ bool actOnTerminalChanges();
 /// throws BreakRequest for SIGINT, TerminationRequest for the others.
 void actOnPendingSignal();
 
-/// True when a signal or a terminal change waits to be acted on.
-inline bool interruptPending() {
-  return (pendingSignal.load(std::memory_order_relaxed) |
-          pendingTerminalChanges.load(std::memory_order_relaxed)) != 0;
-}
+/// True when a signal or a terminal change may wait to be acted on.
+inline bool interruptPending() { return interruptRaised.load(std::memory_order_relaxed) != 0; }
 
-/// Does nothing unless a signal or a terminal change is waiting; two loads
-/// and a branch where it is used.
+/// Does nothing unless a signal or a terminal change may be waiting; one
+/// load and a branch where it is used.
 inline void checkInterrupts() {
   if (interruptPending()) [[unlikely]] actOnPendingSignal();
 }
