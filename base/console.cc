@@ -312,8 +312,9 @@ struct Console::Impl final : TerminalKeeper {
     if (++column > LineWidth) lineEnd();
   }
 
+  /// The flag first: the usual look is one load and a branch.
   void checkSignals() {
-    if (interruptible) checkInterrupts();
+    if (interruptPending() && interruptible) [[unlikely]] actOnPendingSignal();
   }
 
   /// True when standard error is the very terminal that standard output is.
