@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "base/extended.h"
-#include "base/line_scan.h"
 #include "base/output_buffer.h"
 
 namespace tavrik {
@@ -73,23 +72,27 @@ std::string_view efficiencyText(std::array<char, 20>& room, std::int64_t efficie
 
 }  // namespace
 
-RateFigures RateCache::figuresOf(std::string_view cps, std::int64_t baudValue) {
+RateFigures RateCache::figuresOf(std::string_view cps, std::string_view baud) {
   const auto work = [&] {
     const std::int64_t cpsValue = numberOf(cps);
-    return RateFigures{cpsValue, baudValue == 0 ? 0 : computeEfficiency(cpsValue, baudValue)};
+    const std::int64_t baudValue = numberOf(baud);
+    return RateFigures{cpsValue, baudValue, baudValue == 0 ? 0 : computeEfficiency(cpsValue, baudValue)};
   };
-  if (cps.size() > KeptRate) return work();
+  if (cps.size() > KeptBytes || baud.size() > KeptBytes) return work();
   std::uint64_t cpsBytes = 0;
-  putBytes<KeptRate>(reinterpret_cast<char*>(&cpsBytes), cps);
+  std::uint64_t baudBytes = 0;
+  putBytes<KeptBytes>(reinterpret_cast<char*>(&cpsBytes), cps);
+  putBytes<KeptBytes>(reinterpret_cast<char*>(&baudBytes), baud);
   const std::uint64_t hash =
-      ((cpsBytes + cps.size()) * 0x9E3779B97F4A7C15ULL + static_cast<std::uint64_t>(baudValue)) *
+      ((cpsBytes + cps.size()) * 0x9E3779B97F4A7C15ULL + baudBytes + (baud.size() << 59)) *
       0xC2B2AE3D27D4EB4FULL;
   Pair& pair = pairs_[hash >> (64 - HashBits)];
   const auto holds = [&](const Entry& entry) {
-    return entry.cpsBytes == cpsBytes && entry.cpsSize == cps.size() && entry.baudValue == baudValue;
+    return entry.cpsBytes == cpsBytes && entry.baudBytes == baudBytes && entry.cpsSize == cps.size() &&
+           entry.baudSize == baud.size();
   };
   if (holds(pair[0])) return pair[0].figures;
-  if (!holds(pair[1])) pair[1] = {cpsBytes, cps.size(), baudValue, work()};
+  if (!holds(pair[1])) pair[1] = {cpsBytes, baudBytes, cps.size(), baud.size(), work()};
   std::swap(pair[0], pair[1]);
   return pair[0].figures;
 }
@@ -97,14 +100,9 @@ RateFigures RateCache::figuresOf(std::string_view cps, std::int64_t baudValue) {
 bool computeTransferFigures(const ScanState& state, TransferFigures& figures) {
   const std::string_view baud = state.baud;
   if (baud == "0" || state.kilobytes == "0") return false;
-  // A caller's transfers share one line speed: its number is read once.
-  const std::string_view lastBaud = figures.baudText.view();
-  if (baud.size() != lastBaud.size() || !sameBytes(baud.data(), lastBaud.data(), baud.size())) {
-    figures.baudText.assign(baud);
-    figures.baudValue = numberOf(baud);
-  }
-  const RateFigures rate = figures.rates.figuresOf(state.cps, figures.baudValue);
+  const RateFigures rate = figures.rates.figuresOf(state.cps, baud);
   figures.cpsValue = rate.cpsValue;
+  figures.baudValue = rate.baudValue;
   figures.efficiencyValue = rate.efficiencyValue;
   figures.transfer = {state.userName, state.protocol, baud,
                       state.kilobytes, state.cps,     state.direction,

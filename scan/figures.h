@@ -9,33 +9,34 @@
 #include <string_view>
 
 #include "base/extended.h"
-#include "scan/kept_text.h"
 #include "scan/scanner.h"
 #include "scan/transfer_record.h"
 
 namespace tavrik {
 
-/// The rate and the efficiency of a rate text at a line speed.
+/// The numbers of a rate text and a line speed text, and the efficiency.
 struct RateFigures {
   std::int64_t cpsValue = 0;
+  std::int64_t baudValue = 0;
   std::int64_t efficiencyValue = 0;
 };
 
-/// The figures already worked out, by rate text and line speed: a log has
-/// few distinct pairs, and each one is read and divided out once.
+/// The figures already worked out, by rate text and line speed text: a log
+/// has few distinct pairs, and each one is read and divided out once.
 class RateCache {
  public:
-  /// The number of cps, and the rate as a percentage of one tenth of the
-  /// line speed (0 for a line speed of 0).
-  RateFigures figuresOf(std::string_view cps, std::int64_t baudValue);
+  /// The number of cps and of baud, and the rate as a percentage of one
+  /// tenth of the line speed (0 for a line speed of 0).
+  RateFigures figuresOf(std::string_view cps, std::string_view baud);
 
  private:
-  /// A rate text of at most a word's bytes, the usual one, is remembered.
-  static constexpr std::size_t KeptRate = sizeof(std::uint64_t);
+  /// Texts of at most a word's bytes, the usual ones, are remembered.
+  static constexpr std::size_t KeptBytes = sizeof(std::uint64_t);
   struct Entry {
     std::uint64_t cpsBytes = 0;
-    std::size_t cpsSize = KeptRate + 1;  // no rate text: the entry holds nothing yet
-    std::int64_t baudValue = 0;
+    std::uint64_t baudBytes = 0;
+    std::size_t cpsSize = KeptBytes + 1;  // no rate text: the entry holds nothing yet
+    std::size_t baudSize = 0;
     RateFigures figures;
   };
   /// Two entries for each hash, the one used last first, so that two pairs
@@ -61,7 +62,6 @@ struct TransferFigures {
   std::array<char, 20> efficiencyRoom{};
   std::int64_t cpsValue = 0;
   std::int64_t baudValue = 0;
-  KeptText baudText;  // the text that baudValue was read from
   std::int64_t efficiencyValue = 0;
   RateCache rates;
 };
