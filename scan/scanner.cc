@@ -157,11 +157,14 @@ MarkerSet candidatesAt(std::string_view line, std::size_t at) {
   return LoMarkers[before] & LoMarkersFurther[byte];
 }
 
+/// Finds the markers of line, the alias marker only when it is looked for:
+/// its pair costs every block of every line.
+template <bool FindAlias>
 void findMarkers(std::string_view line, FoundMarkers& markers) {
   // The reader looked at the signals just before the line came; a long line
   // full of anchors takes a while, and a signal does not wait for its end.
   std::size_t nextInterruptCheck = InterruptCheckStride;
-  forEachPair<UserPair, AliasPair, LoPair>(line, [&](std::size_t at) {
+  const auto visit = [&](std::size_t at) {
     if (at >= nextInterruptCheck) {
       checkInterrupts();
       nextInterruptCheck = at + InterruptCheckStride;
@@ -169,7 +172,12 @@ void findMarkers(std::string_view line, FoundMarkers& markers) {
     // Only the first occurrence of a marker counts.
     const auto candidates = static_cast<MarkerSet>(candidatesAt(line, at) & ~markers.found);
     if (candidates != 0) noteMarkers(line, at, candidates, markers);
-  });
+  };
+  if constexpr (FindAlias) {
+    forEachPair<UserPair, AliasPair, LoPair>(line, visit);
+  } else {
+    forEachPair<UserPair, LoPair>(line, visit);
+  }
 }
 
 void scanUserLine(ScanState& state, std::string_view remainder, const FoundMarkers& markers) {
@@ -246,13 +254,17 @@ void scanTransferLine(ScanState& state, std::string_view remainder, const FoundM
 
 bool scanLogLine(ScanState& state, std::string_view line, bool useAlias) {
   FoundMarkers markers;
-  findMarkers(line, markers);
+  if (useAlias) {
+    findMarkers<true>(line, markers);
+  } else {
+    findMarkers<false>(line, markers);
+  }
   // Most lines hold no marker at all and cost no more than the one pass of findMarkers.
   if (markers.found == 0) return false;
   std::string_view remainder;
   if (line.size() > PrefixLength) remainder = {line.data() + PrefixLength, line.size() - PrefixLength};
   if (markers.hasAny(bit(TwoBlankUser) | bit(NewUser))) scanUserLine(state, remainder, markers);
-  if (useAlias && markers.has(Alias)) scanAliasLine(state, remainder);
+  if (markers.has(Alias)) scanAliasLine(state, remainder);  // looked for only with useAlias
   if (markers.hasAny(bit(DownloadSquare) | bit(UploadSquare) | bit(DownloadRound) | bit(UploadRound))) {
     scanProtocolLine(state, remainder, markers);
   }
