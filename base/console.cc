@@ -264,7 +264,9 @@ struct Console::Impl final : TerminalKeeper {
     if constexpr (At == Fields) {
       return to;
     } else {
-      return compose<At + 1>(putField(to, fields[At], plain), shape, fields, plain);
+      std::uint64_t unlooked = NoControl;  // what a made field's copy notes, never looked at
+      std::uint64_t& look = shape.made[At] ? unlooked : plain;
+      return compose<At + 1>(putField(to, fields[At], look), shape, fields, plain);
     }
   }
 

@@ -30,15 +30,19 @@ enum class LineEnd { Single, ThenEmptyLine };
 /// The fixed texts of a console line whose fields vary: a label before each
 /// field and one after the last, and its end. A label holds at most
 /// LineLabel::Slot bytes and no byte below 0x20, which the compiler checks.
+/// A field marked made is one that the program makes itself and that never
+/// holds a byte below 0x20: it is copied without a look at its bytes.
 template <std::size_t Fields>
 struct LineShape {
   std::array<LineLabel, Fields + 1> labels;
   std::size_t labelBytes = 0;  // of all labels together
   LineEnd end = LineEnd::Single;
+  std::array<bool, Fields> made{};
 
   consteval explicit LineShape(const std::array<std::string_view, Fields + 1>& texts,
-                               LineEnd lineEnd = LineEnd::Single)
-      : labels(), end(lineEnd) {
+                               LineEnd lineEnd = LineEnd::Single,
+                               const std::array<bool, Fields>& madeFields = {})
+      : labels(), end(lineEnd), made(madeFields) {
     for (std::size_t i = 0; i < texts.size(); ++i) {
       if (texts[i].size() > LineLabel::Slot) throw "a label longer than its slot";
       for (std::size_t at = 0; at < texts[i].size(); ++at) {

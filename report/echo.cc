@@ -13,7 +13,9 @@ constexpr int BrightWhite = 15;
 constexpr std::size_t UnderlineLength = 7;
 
 constexpr LineShape<4> ProcessingLine({"Processing: ", " CPS: ", " Kilo: ", " Baud: ", ""});
-constexpr LineShape<3> DirectionLine({"Dir: ", " Eff: ", " Prot: ", ""}, LineEnd::ThenEmptyLine);
+// The direction and the efficiency text are the program's own.
+constexpr LineShape<3> DirectionLine({"Dir: ", " Eff: ", " Prot: ", ""}, LineEnd::ThenEmptyLine,
+                                     {true, true, false});
 constexpr LineShape<1> UserLine({"User: ", ""});
 constexpr LineShape<1> RateLine({" CPS: ", ""}, LineEnd::ThenEmptyLine);
 constexpr LineShape<1> EfficiencyLine({"Eff.: ", " %"}, LineEnd::ThenEmptyLine);

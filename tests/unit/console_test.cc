@@ -394,5 +394,23 @@ TEST(Console, ALineBreakAnywhereInAFieldTakesThePieceByPieceWay) {
   }
 }
 
+// The program's own field goes unlooked at; the field after it is still looked at.
+TEST(Console, AFieldAfterAMadeOneIsStillLookedAt) {
+  constexpr LineShape<2> MadeFirst({"Dir: ", " Prot: ", ""}, LineEnd::ThenEmptyLine, {true, false});
+  const std::vector<std::string> protocols = {"Zmodem", "Z\rmodem", "Z\nm", "Z\tmodem", "\x07",
+                                               std::string(70, 'p')};
+  for (const std::string& protocol : protocols) {
+    const std::vector<std::string> fields = {"Down", protocol};
+    for (std::size_t start : {0, 40, 79}) {
+      EXPECT_EQ((lineOfFields<FakeSystem>(start, MadeFirst, fields, true)),
+                (lineOfFields<FakeSystem>(start, MadeFirst, fields, false)))
+          << "redirected, start " << start << ", " << protocol;
+      EXPECT_EQ((lineOfFields<TerminalSystem>(start, MadeFirst, fields, true)),
+                (lineOfFields<TerminalSystem>(start, MadeFirst, fields, false)))
+          << "terminal, start " << start << ", " << protocol;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tavrik
