@@ -192,7 +192,7 @@ struct Console::Impl final : TerminalKeeper {
 
   void flush() {
     send(out.view());
-    out.clear();
+    out.dropSent();
   }
 
   void add(std::string_view bytes) {

@@ -71,7 +71,7 @@ struct WriteBuffer {
     std::memcpy(end, "\r\n", 2);
     bytes.commit(static_cast<std::size_t>(end + 2 - bytes.end()));
     *nextLineEnd++ = static_cast<std::uint32_t>(bytes.size());
-    return bytes.size() >= OutputBuffer::Block;
+    return bytes.full();
   }
   void clear() {
     bytes.clear();

@@ -1,7 +1,9 @@
 // OutputBuffer: bytes on their way to a descriptor, gathered in one
 // page-aligned buffer and sent in whole blocks, so that the offsets of a file
-// stay page-aligned. A piece of a block or more goes out straight from where
-// it lies, so that a huge field is never copied.
+// stay page-aligned. After bytes were sent before their block was full, the
+// next block ends where a block of the file ends, its bytes lying in the
+// buffer as they will in the file's pages. A piece of a block or more goes
+// out straight from where it lies, so that a huge field is never copied.
 #pragma once
 
 #include <algorithm>
@@ -65,11 +67,20 @@ class OutputBuffer {
 
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
-  std::string_view view() const { return {data_.get(), size_}; }
-  void clear() { size_ = 0; }
+  /// True when the bytes reach the end of their block.
+  bool full() const { return start_ + size_ >= Block; }
+  std::string_view view() const { return {data_.get() + start_, size_}; }
+  /// Forgets the bytes, for a new output.
+  void clear() { start_ = size_ = 0; }
+  /// Forgets the bytes, which went out before their block was full: the
+  /// output goes on where they end.
+  void dropSent() {
+    start_ = (start_ + size_) % Block;
+    size_ = 0;
+  }
 
   /// Where up to Room bytes can be put; commit them after.
-  char* end() { return data_.get() + size_; }
+  char* end() { return data_.get() + start_ + size_; }
   void commit(std::size_t count) { size_ += count; }
 
   /// Adds bytes; send(view) writes whole blocks out as they fill, and a long
@@ -78,13 +89,13 @@ class OutputBuffer {
   void append(std::string_view bytes, Send&& send) {
     sendFullBlock(send);
     while (!bytes.empty()) {
-      if (size_ == 0 && bytes.size() >= Block) {
+      if (start_ == 0 && size_ == 0 && bytes.size() >= Block) {
         std::size_t whole = bytes.size() - bytes.size() % Block;
         send(bytes.substr(0, whole));
         bytes.remove_prefix(whole);
         continue;
       }
-      std::size_t count = std::min(bytes.size(), Block - size_);
+      std::size_t count = std::min(bytes.size(), Block - start_ - size_);
       std::memcpy(end(), bytes.data(), count);
       size_ += count;
       bytes.remove_prefix(count);
@@ -95,10 +106,12 @@ class OutputBuffer {
   /// Sends the first block once it is full; what lies beyond it moves to the front.
   template <class Send>
   void sendFullBlock(Send&& send) {
-    if (size_ < Block) return;
-    send(std::string_view(data_.get(), Block));
-    size_ -= Block;
+    if (!full()) return;
+    const std::size_t block = Block - start_;
+    send(std::string_view(data_.get() + start_, block));
+    size_ -= block;
     std::memmove(data_.get(), data_.get() + Block, size_);
+    start_ = 0;
   }
 
  private:
@@ -108,6 +121,7 @@ class OutputBuffer {
     void operator()(char* p) const { ::operator delete(p, PageAlignment); }
   };
   std::unique_ptr<char[], FreeAligned> data_;
+  std::size_t start_ = 0;  // where the bytes begin: the output's place in its block
   std::size_t size_ = 0;
 };
 
