@@ -1,6 +1,6 @@
 #include "scan/figures.h"
 
-#include <charconv>
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <string_view>
@@ -59,14 +59,12 @@ std::string_view efficiencyText(std::array<char, 20>& room, std::int64_t efficie
   if (efficiencyValue >= 0 && efficiencyValue < std::ssize(UsualEfficiencyTexts)) {
     return {UsualEfficiencyTexts[static_cast<std::size_t>(efficiencyValue)].data(), EfficiencyWidth};
   }
-  char digits[20];
-  const std::size_t count =
-      static_cast<std::size_t>(std::to_chars(digits, std::end(digits), efficiencyValue).ptr - digits);
+  const Text number = integerToText(efficiencyValue);
   char* const end = room.data() + room.size();
-  char* start = end - count;
-  std::memcpy(start, digits, count);
-  if (efficiencyValue >= 0) *--start = ' ';
-  while (end - start < EfficiencyWidth) *--start = ' ';
+  char* const digits = end - number.size();
+  char* const start = std::min(digits, end - EfficiencyWidth);
+  std::fill(start, digits, ' ');
+  std::memcpy(digits, number.data(), number.size());
   return {start, static_cast<std::size_t>(end - start)};
 }
 
