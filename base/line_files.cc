@@ -342,11 +342,8 @@ std::string_view LineFiles::takeLine(LineFile& file) {
   const char* special = findLineControlBeforeNul(start);
   if (special + 1 < file.cursor.end && *special == CarriageReturn) {
     std::string_view line(start, static_cast<std::size_t>(special - start));
-    // The byte after the CR lies in the block too: an LF there ends the line
-    // with it, a Ctrl-Z ends the file.
-    const char* next = special + 1;
-    file.cursor.next = *next == LineFeed ? next + 1 : next;
-    if (*next == CtrlZ) file.markEnd();
+    file.cursor.next = special + 1;
+    takeByteAfterCarriageReturn(file);
     return line;
   }
   std::string_view line = gatherLine(file);
