@@ -10,32 +10,22 @@
 #include "base/cp437.h"
 #include "base/interrupts.h"
 #include "base/line_scan.h"
+#include "base/line_shape.h"
 #include "base/output_buffer.h"
+#include "base/standard_streams.h"
+#include "base/terminal_session.h"
 
 namespace tavrik {
 namespace {
 
 constexpr int LineWidth = 80;
-constexpr int StandardOutput = 1;
-constexpr int StandardInput = 0;
-constexpr int StandardError = 2;
-constexpr int DefaultRows = 25;
 constexpr double ClockTicksPerSecond = 18.2;
-/// Saves the cursor, gives the whole screen back to scrolling (which homes the
-/// cursor), puts the cursor back and resets the colours.
-constexpr std::string_view WholeScreenBack = "\x1b" "7\x1b[r\x1b" "8\x1b[0m";
-/// The longest wait to give the terminal back once a signal ends the run: a
-/// terminal whose output is stopped (Ctrl-S) never keeps the run from ending.
-constexpr int GiveBackMilliseconds = 100;
 
 /// The ANSI colour number of a colour of the PC's palette (whose order is blue, green, red).
 int ansiColour(int pcColour) {
   static constexpr int order[8] = {0, 4, 2, 6, 1, 5, 3, 7};
   return order[pcColour & 7];
 }
-
-/// Scrolling in rows 1 to rows only.
-std::string scrollRegion(int rows) { return "\x1b[1;" + std::to_string(rows) + "r"; }
 
 std::string selectGraphics(int foreground, int background) {
   std::string sgr = "\x1b[0;";
@@ -44,11 +34,6 @@ std::string selectGraphics(int foreground, int background) {
   sgr += std::to_string(base + ansiColour(foreground)) + ";" +
          std::to_string(40 + ansiColour(background)) + "m";
   return sgr;
-}
-
-bool isRegularFile(System& system, int fd) {
-  FileInfo info;
-  return system.statDescriptor(fd, &info) == 0 && info.regular;
 }
 
 /// The high bit of each byte of word set when the byte is a blank or above,
@@ -103,101 +88,35 @@ constexpr std::uint64_t NoControl = 0x80 * detail::EveryByte;
 
 }  // namespace
 
-struct Console::Impl final : TerminalKeeper {
+struct Console::Impl {
   System& system;
-  bool onTerminal;            // console text goes to the terminal on standard output
-  bool mayWait;               // standard output is a pipe or a device, whose writes may wait
-  int screen = -1;            // the terminal that clearing, the mode and the tone act on
-  bool screenLooked = false;  // the controlling terminal has been looked for
-  bool ownsScreen = false;
-  bool outputBroken = false;  // the reader of standard output went away
-  bool regionSet = false;
+  TerminalSession session;
   bool finished = false;
-  bool interruptible = true;
-  bool givingUp = false;      // a signal ends the run: a write that would wait is given up
   int foreground = 7;
   int background = 0;
   long long column = 1;
   OutputBuffer out;
 
-  explicit Impl(System& s)
-      : system(s),
-        onTerminal(s.isTerminal(StandardOutput)),
-        mayWait(!isRegularFile(s, StandardOutput)) {
-    if (onTerminal) screen = StandardOutput;
-    screenLooked = onTerminal;
-    keepTerminalWith(this);
-  }
-  ~Impl() { keepTerminalWith(nullptr); }
-  Impl(const Impl&) = delete;
-  Impl& operator=(const Impl&) = delete;
-
-  int screenDescriptor() {
-    if (!screenLooked) {
-      screenLooked = true;
-      int fd = system.openControllingTerminal();
-      if (fd >= 0) {
-        screen = fd;
-        ownsScreen = true;
-      }
-    }
-    return screen;
-  }
-
-  /// Sends screen controls to the screen; never into redirected output.
-  void toScreen(std::string_view bytes) {
-    int fd = screenDescriptor();
-    if (fd < 0) return;
-    if (fd == StandardOutput) {
-      add(bytes);
-      flush();
-    } else {
-      writeAll(fd, bytes);
-    }
-  }
-
-  void writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-      long n = system.write(fd, bytes.data(), bytes.size());
-      if (n == -EINTR) continue;
-      if (n <= 0) return;
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-  }
-
-  /// Bytes to standard output. The console never stops the run: output that
-  /// cannot be delivered is given up, and once the run ends never waited for.
-  void send(std::string_view bytes) {
-    while (!bytes.empty() && !outputBroken) {
-      long n = givingUp && mayWait
-                   ? system.writeWithoutWaiting(StandardOutput, bytes.data(), bytes.size())
-                   : system.write(StandardOutput, bytes.data(), bytes.size());
-      if (n > 0) bytes.remove_prefix(static_cast<std::size_t>(n));
-      if (n == -EINTR || (n > 0 && !bytes.empty())) {
-        if (signalEndsTheWait()) return;
-      } else if (n <= 0) {
-        outputBroken = true;  // the reader went away, or would make the run wait
-      }
-    }
-  }
-
-  /// A signal while the reader of a pipe or device keeps a write waiting:
-  /// the rest of the console is given up, and a run that goes on ends by it.
-  bool signalEndsTheWait() {
-    if (!mayWait || pendingSignal.load(std::memory_order_relaxed) == 0) return false;
-    outputBroken = true;  // what waits in the buffer is never sent
-    checkSignals();
-    return true;
+  explicit Impl(System& s) : system(s), session(s) {
+    if (session.onTerminal()) session.keepColours(selectGraphics(foreground, background));
   }
 
   void flush() {
-    send(out.view());
+    session.send(out.view());
     out.dropSent();
   }
 
   void add(std::string_view bytes) {
-    out.append(bytes, [this](std::string_view block) { send(block); });
+    out.append(bytes, [this](std::string_view block) { session.send(block); });
   }
+
+  /// Screen controls after the console text written so far.
+  void toScreen(std::string_view bytes) {
+    if (session.screen() == StandardOutput) flush();
+    session.writeToScreen(bytes);
+  }
+
+  void checkSignals() { session.checkSignals(); }
 
   void lineEnd() {
     char* end = out.end();
@@ -210,37 +129,28 @@ struct Console::Impl final : TerminalKeeper {
   /// Takes count bytes put at out.end(), at most OutputBuffer::Room.
   void commit(std::size_t count) {
     out.commit(count);
-    out.sendFullBlock([this](std::string_view block) { send(block); });
+    out.sendFullBlock([this](std::string_view block) { session.send(block); });
   }
 
   void put(std::string_view text) {
-    if (onTerminal) {
+    if (session.onTerminal()) {
       putGlyphs(text);
     } else {
       putPlain(text);
     }
   }
 
-  /// Puts the line and its end when it stays inside the line and its fields
-  /// hold no byte that moves the cursor otherwise: then the rule for a text
-  /// that does not fit never applies between its pieces. False, and nothing
-  /// put, for any other line.
+  /// Puts the line and its end in place in redirected output when it stays
+  /// inside the line and its fields hold no line break: then the rule for a
+  /// text that does not fit never applies between its pieces. False, and
+  /// nothing put, for any other line; a terminal takes the pieces one by one,
+  /// as its glyphs are put a byte at a time anyway.
   template <std::size_t Fields>
   bool putLineInOne(const LineShape<Fields>& shape, const std::array<std::string_view, Fields>& fields) {
+    if (session.onTerminal()) return false;
     std::size_t size = shape.labelBytes;
     for (std::string_view field : fields) size += field.size();
     if (column + static_cast<long long>(size) > LineWidth) return false;
-    if (onTerminal) {
-      char line[LineWidth + LineLabel::Slot];
-      std::uint64_t plain = NoControl;
-      char* end = compose(line, shape, fields, plain);
-      if ((plain & NoControl) != NoControl) return false;
-      putGlyphs(std::string_view(line, static_cast<std::size_t>(end - line)));
-      lineEnd();
-      if (shape.end == LineEnd::ThenEmptyLine) lineEnd();
-      return true;
-    }
-    // Redirected: the line is put in place; only a line break stops it there.
     static_assert(LineWidth + LineLabel::Slot + 4 <= OutputBuffer::Room, "a line and its end fit in the room");
     char* const start = out.end();
     std::uint64_t plain = NoControl;
@@ -314,65 +224,6 @@ struct Console::Impl final : TerminalKeeper {
     if (++column > LineWidth) lineEnd();
   }
 
-  /// The flag first: the usual look is one load and a branch.
-  void checkSignals() {
-    if (interruptPending() && interruptible) [[unlikely]] actOnPendingSignal();
-  }
-
-  /// True when standard error is the very terminal that standard output is.
-  bool errorsOnScreen() {
-    FileInfo output, errors;
-    return system.isTerminal(StandardError) && system.statDescriptor(StandardOutput, &output) == 0 &&
-           system.statDescriptor(StandardError, &errors) == 0 && output.device == errors.device &&
-           output.inode == errors.inode;
-  }
-
-  int printRows(int fd) {
-    int rows = system.terminalRows(fd);
-    if (rows <= 0) rows = DefaultRows;
-    return rows > 1 ? rows - 1 : rows;
-  }
-
-  /// A stop gives the terminal back and takes it again once the job goes on;
-  /// a new size moves the print area.
-  void actOnTerminalChanges(int changes) override {
-    if (changes & StopRequested) {
-      giveTerminalBack();
-      system.suspend();
-      pendingTerminalChanges.fetch_and(~Continued, std::memory_order_relaxed);
-      changes |= Continued;
-    }
-    if (changes & (Continued | Resized)) takeTerminalAgain();
-  }
-
-  /// A signal ends the run: the terminal gets its colours, scroll region and
-  /// cursor back even when its output waits. When console text had to be
-  /// given up, the text it has not shown yet is dropped so that the restore
-  /// goes out next.
-  void giveTerminalBackInTime() {
-    flush();
-    if (screen < 0) return;
-    std::string back = onTerminal ? "\x1b[0m" : "";
-    if (regionSet) back += WholeScreenBack;
-    if (back.empty()) return;
-    if (onTerminal && outputBroken) system.discardUnshownOutput(StandardOutput);
-    system.writeWithin(screen, back.data(), back.size(), GiveBackMilliseconds);
-  }
-
-  /// What waits in the buffer stays there and shows after the terminal is taken again.
-  void giveTerminalBack() {
-    if (regionSet) writeAll(screen, WholeScreenBack);
-  }
-
-  void takeTerminalAgain() {
-    if (!regionSet) return;
-    // Up one and index down one: a cursor that the shell or a smaller screen left
-    // on the last row comes back to the bottom of the print area, which scrolls
-    // by one; a cursor inside the print area stays where it is.
-    std::string take = "\x1b" "7" + scrollRegion(printRows(screen)) + "\x1b" "8\x1b[A\x1b" "D";
-    if (onTerminal) take += selectGraphics(foreground, background);
-    writeAll(screen, take);
-  }
 };
 
 // Never inlined, so that the plain bytes of redirected output take the short way.
@@ -386,23 +237,19 @@ Console::~Console() { finish(); }
 
 void Console::setTextMode() {
   impl_->checkSignals();
-  int fd = impl_->screenDescriptor();
-  if (fd < 0) return;
-  // The print area is every row but the last, which scrolling leaves alone.
-  impl_->toScreen(scrollRegion(impl_->printRows(fd)));
-  impl_->regionSet = true;
+  if (impl_->session.screen() == StandardOutput) impl_->flush();
+  impl_->session.setPrintArea();
 }
 
 void Console::clearScreen() {
   impl_->checkSignals();
-  int fd = impl_->screenDescriptor();
-  if (fd < 0) return;
+  if (impl_->session.screen() < 0) return;
   std::string clear = selectGraphics(impl_->foreground, impl_->background);
-  int rows = impl_->printRows(fd);
+  int rows = impl_->session.printRows();
   for (int row = 1; row <= rows; ++row) clear += "\x1b[" + std::to_string(row) + ";1H\x1b[2K";
   clear += "\x1b[1;1H";
   impl_->toScreen(clear);
-  if (impl_->onTerminal) impl_->column = 1;
+  if (impl_->session.onTerminal()) impl_->column = 1;
 }
 
 void Console::setColor(int foreground, std::optional<int> background) {
@@ -412,7 +259,11 @@ void Console::setColor(int foreground, std::optional<int> background) {
   }
   impl_->foreground = foreground;
   if (background) impl_->background = *background;
-  if (impl_->onTerminal) impl_->add(selectGraphics(impl_->foreground, impl_->background));
+  if (impl_->session.onTerminal()) {
+    std::string graphics = selectGraphics(impl_->foreground, impl_->background);
+    impl_->add(graphics);
+    impl_->session.keepColours(std::move(graphics));
+  }
 }
 
 void Console::writeText(std::string_view text) {
@@ -485,30 +336,30 @@ void Console::waitSecondsOrKey(int seconds) {
   }
 }
 
-void Console::ignoreInterrupts() { impl_->interruptible = false; }
+void Console::ignoreInterrupts() { impl_->session.ignoreInterrupts(); }
 
-void Console::giveUpWaitingWrites() { impl_->givingUp = true; }
+void Console::giveUpWaitingWrites() { impl_->session.giveUpWaitingWrites(); }
 
 void Console::writeAtCursor(std::string_view text) { impl_->put(text); }
 
 void Console::writeNote(std::string_view note) {
   std::string line = "tavrik: " + std::string(note);
-  if (impl_->onTerminal && impl_->errorsOnScreen()) {
+  if (impl_->session.onTerminal() && impl_->session.errorsOnScreen()) {
     if (impl_->column != 1) impl_->lineEnd();
     impl_->put(line);
     impl_->lineEnd();
     return;
   }
   impl_->flush();
-  impl_->writeAll(StandardError, line + "\n");
+  impl_->session.writeToErrors(line + "\n");
 }
 
 int Console::promptForKeyIfInteractive() {
-  if (!impl_->onTerminal || !impl_->system.isTerminal(StandardInput)) return 0;
+  if (!impl_->session.onTerminal() || !impl_->system.isTerminal(StandardInput)) return 0;
   impl_->lineEnd();
   impl_->put("Hit any key to return to system");
   impl_->flush();
-  if (impl_->outputBroken) return pendingSignal.exchange(0);  // no prompt shows: no key is awaited
+  if (impl_->session.outputBroken()) return pendingSignal.exchange(0);  // no prompt shows: no key is awaited
   impl_->system.sleepMilliseconds(250);
   while (!impl_->system.discardKeysAndAwaitOne(StandardInput)) {
     bool stopped = (pendingTerminalChanges.load(std::memory_order_relaxed) & StopRequested) != 0;
@@ -527,17 +378,9 @@ int Console::promptForKeyIfInteractive() {
 void Console::finish() {
   if (impl_->finished) return;
   impl_->finished = true;
-  impl_->foreground = 7;
-  impl_->background = 0;
-  if (impl_->givingUp) {
-    impl_->giveTerminalBackInTime();
-  } else {
-    if (impl_->onTerminal) impl_->add("\x1b[0m");
-    impl_->flush();
-    if (impl_->regionSet) impl_->toScreen(WholeScreenBack);
-  }
-  impl_->regionSet = false;
-  if (impl_->ownsScreen) impl_->system.close(impl_->screen);
+  if (!impl_->session.givingUp() && impl_->session.onTerminal()) impl_->add(TerminalSession::DefaultAttributes);
+  impl_->flush();
+  impl_->session.end();
 }
 
 }  // namespace tavrik

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "base/line_shape.h"
+
 namespace tavrik {
 namespace {
 

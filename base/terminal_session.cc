@@ -1,0 +1,168 @@
+#include "base/terminal_session.h"
+
+#include <algorithm>
+#include <cerrno>
+
+#include "base/standard_streams.h"
+
+namespace tavrik {
+namespace {
+
+constexpr int DefaultRows = 25;
+/// Saves the cursor, gives the whole screen back to scrolling (which homes the
+/// cursor), puts the cursor back and resets the colours.
+constexpr std::string_view WholeScreenBack = "\x1b" "7\x1b[r\x1b" "8\x1b[0m";
+/// The longest wait to give the terminal back once a signal ends the run: a
+/// terminal whose output is stopped (Ctrl-S) never keeps the run from ending.
+constexpr int GiveBackMilliseconds = 100;
+
+/// Scrolling in rows 1 to rows only.
+std::string scrollRegion(int rows) { return "\x1b[1;" + std::to_string(rows) + "r"; }
+
+bool isRegularFile(System& system, int fd) {
+  FileInfo info;
+  return system.statDescriptor(fd, &info) == 0 && info.regular;
+}
+
+}  // namespace
+
+TerminalSession::TerminalSession(System& system)
+    : system_(system),
+      onTerminal_(system.isTerminal(StandardOutput)),
+      mayWait_(!isRegularFile(system, StandardOutput)) {
+  if (onTerminal_) screen_ = StandardOutput;
+  screenLooked_ = onTerminal_;
+  keepTerminalWith(this);
+}
+
+TerminalSession::~TerminalSession() { keepTerminalWith(nullptr); }
+
+int TerminalSession::screen() {
+  if (!screenLooked_) {
+    screenLooked_ = true;
+    int fd = system_.openControllingTerminal();
+    if (fd >= 0) {
+      screen_ = fd;
+      ownsScreen_ = true;
+    }
+  }
+  return screen_;
+}
+
+int TerminalSession::printRows() {
+  int rows = system_.terminalRows(screen());
+  if (rows <= 0) rows = DefaultRows;
+  return rows > 1 ? rows - 1 : rows;
+}
+
+bool TerminalSession::errorsOnScreen() {
+  FileInfo output, errors;
+  return system_.isTerminal(StandardError) && system_.statDescriptor(StandardOutput, &output) == 0 &&
+         system_.statDescriptor(StandardError, &errors) == 0 && output.device == errors.device &&
+         output.inode == errors.inode;
+}
+
+void TerminalSession::send(std::string_view bytes) {
+  while (!bytes.empty() && !outputBroken_) {
+    long n = givingUp_ && mayWait_
+                 ? system_.writeWithoutWaiting(StandardOutput, bytes.data(), bytes.size())
+                 : system_.write(StandardOutput, bytes.data(), bytes.size());
+    if (n > 0) bytes.remove_prefix(static_cast<std::size_t>(n));
+    if (n == -EINTR || (n > 0 && !bytes.empty())) {
+      if (signalEndsTheWait()) return;
+    } else if (n <= 0) {
+      outputBroken_ = true;  // the reader went away, or would make the run wait
+    }
+  }
+}
+
+/// A signal while the reader of a pipe or device keeps a write waiting:
+/// the rest of the console is given up, and a run that goes on ends by it.
+bool TerminalSession::signalEndsTheWait() {
+  if (!mayWait_ || pendingSignal.load(std::memory_order_relaxed) == 0) return false;
+  outputBroken_ = true;  // what waits in the buffer is never sent
+  checkSignals();
+  return true;
+}
+
+void TerminalSession::writeToScreen(std::string_view bytes) {
+  int fd = screen();
+  if (fd == StandardOutput) {
+    send(bytes);
+  } else if (fd >= 0) {
+    writeAll(fd, bytes);
+  }
+}
+
+void TerminalSession::writeToErrors(std::string_view bytes) { writeAll(StandardError, bytes); }
+
+void TerminalSession::writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    long n = system_.write(fd, bytes.data(), bytes.size());
+    if (n == -EINTR) continue;
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+void TerminalSession::setPrintArea() {
+  if (screen() < 0) return;
+  writeToScreen(scrollRegion(printRows()));
+  regionSet_ = true;
+}
+
+void TerminalSession::giveUpWaitingWrites() {
+  givingUp_ = true;
+}
+
+void TerminalSession::end() {
+  if (givingUp_) {
+    giveTerminalBackInTime();
+  } else if (regionSet_) {
+    writeToScreen(WholeScreenBack);
+  }
+  regionSet_ = false;
+  if (ownsScreen_) {
+    system_.close(screen_);
+    ownsScreen_ = false;
+  }
+}
+
+void TerminalSession::actOnTerminalChanges(int changes) {
+  if (changes & StopRequested) {
+    giveTerminalBack();
+    system_.suspend();
+    pendingTerminalChanges.fetch_and(~Continued, std::memory_order_relaxed);
+    changes |= Continued;
+  }
+  if (changes & (Continued | Resized)) takeTerminalAgain();
+}
+
+/// The terminal gets its colours, scroll region and cursor back even when its
+/// output waits. When console text had to be given up, the text it has not
+/// shown yet is dropped so that the restore goes out next.
+void TerminalSession::giveTerminalBackInTime() {
+  if (screen_ < 0) return;
+  std::string back(onTerminal_ ? DefaultAttributes : "");
+  if (regionSet_) back += WholeScreenBack;
+  if (back.empty()) return;
+  if (onTerminal_ && outputBroken_) system_.discardUnshownOutput(StandardOutput);
+  system_.writeWithin(screen_, back.data(), back.size(), GiveBackMilliseconds);
+}
+
+/// What waits in the console's buffer stays there and shows after the terminal is taken again.
+void TerminalSession::giveTerminalBack() {
+  if (regionSet_) writeAll(screen_, WholeScreenBack);
+}
+
+void TerminalSession::takeTerminalAgain() {
+  if (!regionSet_) return;
+  // Up one and index down one: a cursor that the shell or a smaller screen left
+  // on the last row comes back to the bottom of the print area, which scrolls
+  // by one; a cursor inside the print area stays where it is.
+  std::string take = "\x1b" "7" + scrollRegion(printRows()) + "\x1b" "8\x1b[A\x1b" "D";
+  if (onTerminal_) take += colours_;
+  writeAll(screen_, take);
+}
+
+}  // namespace tavrik

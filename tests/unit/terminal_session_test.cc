@@ -1,0 +1,192 @@
+// The terminal session under the console: signals, the give-up of waiting
+// writes, job control and the restore, driven through the console.
+#include "base/terminal_session.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <ostream>
+#include <string>
+
+#include "base/console.h"
+#include "base/interrupts.h"
+#include "tests/unit/terminal_system.h"
+
+namespace tavrik {
+namespace {
+
+using testing::FakeSystem;
+using testing::TerminalSystem;
+
+/// Standard output a pipe whose reader stopped: each write waits until a
+/// SIGTERM interrupts it.
+class StuckPipeSystem : public FakeSystem {
+ public:
+  int statDescriptor(int fd, FileInfo* info) override {
+    if (fd != 1) return FakeSystem::statDescriptor(fd, info);
+    *info = FileInfo{};
+    return 0;
+  }
+  long write(int fd, const char* data, std::size_t size) override {
+    if (fd != 1) return FakeSystem::write(fd, data, size);
+    noteSignal(SIGTERM);
+    return -EINTR;
+  }
+};
+
+// The run already ends and no longer acts on signals: a signal in a console
+// write that waits gives the rest of the console up, whatever was waiting.
+TEST(RedirectedSession, ASignalInAWaitingWriteAtTheEndGivesTheConsoleUp) {
+  StuckPipeSystem system;
+  {
+    Console console(system);
+    console.ignoreInterrupts();
+    for (int line = 0; line < 3000; ++line) console.writeLine(std::string(70, 'x'));
+    console.writeText("*Break*");
+  }
+  EXPECT_EQ(pendingSignal.exchange(0), SIGTERM);
+}
+
+TEST(RedirectedSession, BreakKeyStopsTheNextStepUnlessTheRunIsEnding) {
+  FakeSystem system;
+  Console console(system);
+  pendingSignal = SIGINT;
+  EXPECT_THROW(console.writeText("x"), BreakRequest);
+  EXPECT_EQ(pendingSignal, 0) << "the signal is taken when it is acted on";
+  console.ignoreInterrupts();
+  pendingSignal = SIGINT;
+  console.writeText("y");
+  console.finish();
+  EXPECT_EQ(system.standardOutput, "y");
+  pendingSignal = 0;
+}
+
+/// A terminal on standard input and output whose output, once the run gives
+/// up waiting writes, may have no room: Ctrl-S, or a reader behind.
+class BusyTerminalSystem : public TerminalSystem {
+ public:
+  bool outputWaits = false;
+  int keysAwaited = 0;
+  bool isTerminal(int fd) override { return fd == 0 || fd == 1; }
+  long writeWithoutWaiting(int fd, const char* data, std::size_t size) override {
+    if (fd == 1 && outputWaits) return -EAGAIN;
+    return TerminalSystem::writeWithoutWaiting(fd, data, size);
+  }
+  void discardUnshownOutput(int fd) override {
+    if (fd == 1) standardOutput += "<discarded>";
+  }
+  long writeWithin(int fd, const char* data, std::size_t size, int milliseconds) override {
+    EXPECT_LE(milliseconds, 100) << "an ending run waits little";
+    if (fd == 1) standardOutput += "<within>";
+    return TerminalSystem::writeWithin(fd, data, size, milliseconds);
+  }
+  bool discardKeysAndAwaitOne(int) override {
+    ++keysAwaited;
+    return true;
+  }
+};
+
+struct GivingUpCase {
+  const char* name;
+  bool outputWaits;
+  std::string output;  // standard output after the text mode
+  int keysAwaited;
+};
+
+void PrintTo(const GivingUpCase& c, std::ostream* out) { *out << c.name; }
+
+class TerminalGivingUp : public ::testing::TestWithParam<GivingUpCase> {};
+
+// The break key's ending: text that would wait is given up, the text the
+// terminal holds unshown dropped, and the terminal given back in a bounded
+// wait; a prompt that cannot show awaits no key.
+TEST_P(TerminalGivingUp, GivesTheTerminalBackAndAwaitsAKeyOnlyUnderAShownPrompt) {
+  BusyTerminalSystem system;
+  system.outputWaits = GetParam().outputWaits;
+  int signal = -1;
+  {
+    Console console(system);
+    console.setTextMode();
+    system.standardOutput.clear();
+    console.giveUpWaitingWrites();
+    console.writeAtCursor("*Break*");
+    signal = console.promptForKeyIfInteractive();
+  }
+  EXPECT_EQ(signal, 0);
+  EXPECT_EQ(system.standardOutput, GetParam().output);
+  EXPECT_EQ(system.keysAwaited, GetParam().keysAwaited);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Console, TerminalGivingUp,
+    ::testing::Values(
+        GivingUpCase{"OutputWaits", true,
+                     "<discarded><within>\x1b[0m\x1b" "7\x1b[r\x1b" "8\x1b[0m", 0},
+        GivingUpCase{"OutputFlows", false,
+                     "*Break*\r\nHit any key to return to system\r\n"
+                     "<within>\x1b[0m\x1b" "7\x1b[r\x1b" "8\x1b[0m",
+                     1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RedirectedSession, TheStopKeyStopsTheJobAndAddsNothingToTheOutput) {
+  FakeSystem system;
+  {
+    Console console(system);
+    console.setTextMode();
+    console.writeText("a");
+    pendingTerminalChanges = StopRequested | Resized;
+    console.writeLine("b");
+  }
+  EXPECT_EQ(system.standardOutput, "<stopped>ab\r\n");
+  EXPECT_EQ(pendingTerminalChanges, 0);
+}
+
+TEST(TerminalSession, TheTerminalIsGivenBackBeforeTheStopAndTakenAgainAfter) {
+  struct Case {
+    int changes;
+    int rowsAfter;
+    std::string between;  // what the change writes between "a" and "b"
+  };
+  const std::string back = "\x1b" "7\x1b[r\x1b" "8\x1b[0m";
+  const std::string yellow = "\x1b[0;93;40m";
+  auto again = [&](int printRows) {
+    return "\x1b" "7\x1b[1;" + std::to_string(printRows) + "r\x1b" "8\x1b[A\x1b" "D" + yellow;
+  };
+  for (const Case& c : {Case{StopRequested, 25, back + "<stopped>" + again(24)},
+                        Case{StopRequested | Continued, 25, back + "<stopped>" + again(24)},
+                        Case{Continued, 25, again(24)},
+                        Case{Resized, 40, again(39)},
+                        Case{StopRequested | Resized, 12, back + "<stopped>" + again(11)}}) {
+    TerminalSystem system;
+    {
+      Console console(system);
+      console.setTextMode();
+      console.setColor(14);
+      console.writeLine("a");
+      console.writeOut();
+      system.standardOutput.clear();
+      system.rows = c.rowsAfter;
+      pendingTerminalChanges = c.changes;
+      console.writeText("b");
+      console.writeLine("c");
+    }
+    EXPECT_EQ(system.standardOutput.substr(0, c.between.size() + 2), c.between + "bc")
+        << "changes " << c.changes;
+  }
+}
+
+TEST(TerminalSession, TextThatWaitsForItsLineEndShowsOnlyAfterTheTerminalIsTakenAgain) {
+  TerminalSystem system;
+  {
+    Console console(system);
+    console.setTextMode();
+    console.writeText("waiting");
+    pendingTerminalChanges = StopRequested;
+    console.writeLine("!");
+  }
+  const std::string& out = system.standardOutput;
+  EXPECT_LT(out.find("<stopped>"), out.find("waiting!\r\n"));
+}
+
+}  // namespace
+}  // namespace tavrik
