@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "base/byte_words.h"
 #include "base/cp437.h"
 #include "base/interrupts.h"
 #include "base/line_scan.h"
@@ -36,20 +37,16 @@ std::string selectGraphics(int foreground, int background) {
   return sgr;
 }
 
-/// The high bit of each byte of word set when the byte is a blank or above,
-/// that is when one of its three high bits is set; the other bits are any.
-constexpr std::uint64_t blankOrAbove(std::uint64_t word) { return word | word << 1 | word << 2; }
-
 /// The high bits of the bytes of a word, which all stay set in the fields'
 /// blankOrAbove while they hold no byte below 0x20.
-constexpr std::uint64_t NoControl = 0x80 * detail::EveryByte;
+constexpr std::uint64_t NoControl = 0x80 * EveryByte;
 
 /// Copies a field of more than 32 bytes to to; gives NoControl when it holds
-/// no byte below 0x20, else 0.
+/// no line break, else 0.
 [[gnu::noinline]] std::uint64_t putLongField(char* to, std::string_view field) {
   std::memcpy(to, field.data(), field.size());
   const char* end = field.data() + field.size();
-  return detail::skipToControl(field.data(), end) == end ? NoControl : 0;
+  return findLineBreak(field.data(), end) == end ? NoControl : 0;
 }
 
 /// Copies a field to to and gives the end of the copy. The words of the copy

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "base/byte_words.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -22,40 +24,6 @@ struct BytePair {
 };
 
 namespace detail {
-constexpr std::uint64_t EveryByte = 0x0101010101010101ULL;
-
-/// The bytes at p that fill a Word, the first in the lowest bits whatever
-/// the byte order.
-template <class Word>
-inline Word load(const char* p) {
-  Word word;
-  std::memcpy(&word, p, sizeof word);
-  if constexpr (std::endian::native == std::endian::big) {
-    Word reversed = 0;
-    for (std::size_t i = 0; i < sizeof word; ++i, word >>= 8) reversed = reversed << 8 | (word & 0xFF);
-    word = reversed;
-  }
-  return word;
-}
-
-inline std::uint64_t loadWord(const char* p) { return load<std::uint64_t>(p); }
-
-/// Offset of the first byte whose high bit marks holds.
-inline int firstMarked(std::uint64_t marks) { return std::countr_zero(marks) / 8; }
-
-/// The high bit of each byte of word that is below 0x20, and of no other;
-/// no carry crosses from one byte into the next.
-inline std::uint64_t controlBytes(std::uint64_t word) {
-  const std::uint64_t atLeastBlank = ((word & 0x7F * EveryByte) + 0x60 * EveryByte) | word;
-  return ~atLeastBlank & 0x80 * EveryByte;
-}
-
-/// The high bit of each byte of word that equals c, and of no other.
-inline std::uint64_t equalBytes(std::uint64_t word, char c) {
-  const std::uint64_t x = word ^ (static_cast<unsigned char>(c) * EveryByte);
-  return ~(((x & 0x7F * EveryByte) + 0x7F * EveryByte) | x) & 0x80 * EveryByte;
-}
-
 /// The first byte below 0x20 in a run of four to eight bytes: its first four
 /// and its last four, which may overlap them, looked at as one word.
 inline const char* skipToControlInShortRun(const char* p, const char* end) {
@@ -220,14 +188,12 @@ void forEachPair(std::string_view text, Visit visit) {
 inline bool sameBytes(const char* a, const char* b, std::size_t size) {
   if (size >= 8 && size <= 16) {
     const std::size_t tail = size - 8;
-    return ((detail::loadWord(a) ^ detail::loadWord(b)) |
-            (detail::loadWord(a + tail) ^ detail::loadWord(b + tail))) == 0;
+    return ((loadWord(a) ^ loadWord(b)) | (loadWord(a + tail) ^ loadWord(b + tail))) == 0;
   }
   if (size >= 4 && size < 8) {
     const std::size_t tail = size - 4;
     using Half = std::uint32_t;
-    return ((detail::load<Half>(a) ^ detail::load<Half>(b)) |
-            (detail::load<Half>(a + tail) ^ detail::load<Half>(b + tail))) == 0;
+    return ((load<Half>(a) ^ load<Half>(b)) | (load<Half>(a + tail) ^ load<Half>(b + tail))) == 0;
   }
   return std::memcmp(a, b, size) == 0;
 }

@@ -15,22 +15,9 @@
 #include <new>
 #include <string_view>
 
-namespace tavrik {
+#include "base/byte_words.h"
 
-namespace detail {
-/// Copies size bytes, from sizeof(Word) to twice as many, as two loads of a
-/// Word that may overlap.
-template <class Word>
-inline void copyTwoWords(char* out, const char* from, std::size_t size) {
-  constexpr std::size_t width = sizeof(Word);
-  Word head;
-  Word tail;
-  std::memcpy(&head, from, width);
-  std::memcpy(&tail, from + size - width, width);
-  std::memcpy(out, &head, width);
-  std::memcpy(out + size - width, &tail, width);
-}
-}  // namespace detail
+namespace tavrik {
 
 /// Copies the bytes, at most Max of them, to out and gives the end of the
 /// copy. Up to 32 bytes take two loads that may overlap instead of a call;
@@ -41,15 +28,15 @@ template <std::size_t Max = SIZE_MAX>
   const char* from = bytes.data();
   const std::size_t size = bytes.size();
   if (Max >= 8 && size >= 8 && size <= 16) {
-    detail::copyTwoWords<std::uint64_t>(out, from, size);
+    copyTwoWords<std::uint64_t>(out, from, size);
   } else if (Max >= 4 && size >= 4 && size < 8) {
-    detail::copyTwoWords<std::uint32_t>(out, from, size);
+    copyTwoWords<std::uint32_t>(out, from, size);
   } else if (size >= 2 && size < 4) {
-    detail::copyTwoWords<std::uint16_t>(out, from, size);
+    copyTwoWords<std::uint16_t>(out, from, size);
   } else if (size == 1) {
     *out = *from;
   } else if (Max > 16 && size > 16 && size <= 32) {
-    detail::copyTwoWords<std::array<char, 16>>(out, from, size);
+    copyTwoWords<std::array<char, 16>>(out, from, size);
   } else if (Max > 32 && size > 32) {
     std::memcpy(out, from, size);
   }

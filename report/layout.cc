@@ -5,6 +5,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "base/byte_words.h"
 #include "base/extended.h"
 #include "base/output_buffer.h"
 
@@ -210,7 +211,7 @@ template <std::size_t Size>
 char* putInWords(char* out, const char* from) {
   static_assert(Size <= 32);
   if constexpr (Size > 16) {
-    detail::copyTwoWords<std::array<char, 16>>(out, from, Size);
+    copyTwoWords<std::array<char, 16>>(out, from, Size);
   } else {
     std::memcpy(out, from, 16);
   }
