@@ -10,6 +10,7 @@
 #include "base/console.h"
 #include "base/line_files.h"
 #include "base/names.h"
+#include "base/standard_streams.h"
 #include "report/ansi_report.h"
 #include "report/echo.h"
 #include "report/layout.h"
@@ -22,13 +23,8 @@ namespace {
 
 constexpr std::string_view ProgramName = "Tavrik ";
 constexpr std::string_view Version = "v1.02a ";
-constexpr int Red = 4;
-constexpr int LightGrey = 7;
-constexpr int Yellow = 14;
-constexpr int Black = 0;
 /// A run that found no configuration file did nothing: scripts must see it.
 constexpr int MissingConfigurationExit = 1;
-constexpr int StandardOutput = 1;
 
 bool isHelpSwitch(std::string_view text) {
   for (std::string_view spelling : {"-H", "/H", "--HELP", "-?", "/?"}) {
@@ -68,7 +64,7 @@ class Program {
   void showStartBanner();
   void showClosingBanner();
   /// The block mark, the name and version, and the credit line.
-  void showBanner(std::optional<int> background);
+  void showBanner(std::optional<ConsoleColor> background);
   void readSettings();
   void scanLog();
   /// Hands one log line to the scanner, and a counted transfer on to the reports.
@@ -157,17 +153,17 @@ void Program::showMissingConfiguration() {
 void Program::showStartBanner() { showBanner(std::nullopt); }
 
 void Program::showClosingBanner() {
-  showBanner(Black);
+  showBanner(ConsoleColor::Black);
   console_.writeLine("  Session Completed.");
 }
 
-void Program::showBanner(std::optional<int> background) {
-  console_.setColor(Yellow, background);
+void Program::showBanner(std::optional<ConsoleColor> background) {
+  console_.setColor(ConsoleColor::Yellow, background);
   console_.writeText("\xFE ");
-  console_.setColor(Red);
+  console_.setColor(ConsoleColor::Red);
   console_.writeText(ProgramName);
   console_.writeLine(Version);
-  console_.setColor(LightGrey);
+  console_.setColor(ConsoleColor::LightGrey);
   console_.writeText("  ");
   console_.writeLine(FooterText);
 }

@@ -28,7 +28,9 @@ int ansiColour(int pcColour) {
   return order[pcColour & 7];
 }
 
-std::string selectGraphics(int foreground, int background) {
+std::string selectGraphics(ConsoleColor foregroundColor, ConsoleColor backgroundColor) {
+  const int foreground = static_cast<int>(foregroundColor);
+  const int background = static_cast<int>(backgroundColor);
   std::string sgr = "\x1b[0;";
   if (foreground & 16) sgr += "5;";  // 16 to 31 blink
   int base = (foreground & 8) ? 90 : 30;
@@ -89,8 +91,8 @@ struct Console::Impl {
   System& system;
   TerminalSession session;
   bool finished = false;
-  int foreground = 7;
-  int background = 0;
+  ConsoleColor foreground = ConsoleColor::LightGrey;
+  ConsoleColor background = ConsoleColor::Black;
   long long column = 1;
   OutputBuffer out;
 
@@ -249,9 +251,11 @@ void Console::clearScreen() {
   if (impl_->session.onTerminal()) impl_->column = 1;
 }
 
-void Console::setColor(int foreground, std::optional<int> background) {
+void Console::setColor(ConsoleColor foreground, std::optional<ConsoleColor> background) {
   impl_->checkSignals();
-  if (foreground < 0 || foreground > 31 || (background && (*background < 0 || *background > 15))) {
+  const int front = static_cast<int>(foreground);
+  const int back = static_cast<int>(background.value_or(ConsoleColor::Black));
+  if (front < 0 || front > 31 || back < 0 || back > 15) {
     fail(ErrorCode::IllegalFunctionCall, {Subject::Console, Action::SetColor});
   }
   impl_->foreground = foreground;

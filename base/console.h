@@ -18,6 +18,27 @@ namespace tavrik {
 template <std::size_t Fields>
 struct LineShape;
 
+/// A colour of the PC's 16-colour text palette. As a foreground, 16 to 31
+/// are the colours of 0 to 15, blinking.
+enum class ConsoleColor : int {
+  Black,
+  Blue,
+  Green,
+  Cyan,
+  Red,
+  Magenta,
+  Brown,
+  LightGrey,
+  DarkGrey,
+  LightBlue,
+  LightGreen,
+  LightCyan,
+  LightRed,
+  LightMagenta,
+  Yellow,
+  BrightWhite,
+};
+
 class Console {
  public:
   explicit Console(System& system);
@@ -31,7 +52,7 @@ class Console {
   void clearScreen();
   /// Sets the colours of later text; code 5 for a foreground above 31 or a
   /// background above 15.
-  void setColor(int foreground, std::optional<int> background = std::nullopt);
+  void setColor(ConsoleColor foreground, std::optional<ConsoleColor> background = std::nullopt);
   /// Writes text; a text that does not fit on the rest of the line begins a new line.
   void writeText(std::string_view text);
   /// writeText, then a line end.

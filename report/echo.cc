@@ -7,11 +7,6 @@
 namespace tavrik {
 namespace {
 
-constexpr int Black = 0;
-constexpr int LightBlue = 9;
-constexpr int LightGreen = 10;
-constexpr int Yellow = 14;
-constexpr int BrightWhite = 15;
 constexpr std::size_t UnderlineLength = 7;
 
 constexpr LineShape<4> ProcessingLine({"Processing: ", " CPS: ", " Kilo: ", " Baud: ", ""});
@@ -24,7 +19,7 @@ constexpr LineShape<1> EfficiencyLine({"Eff.: ", " %"}, LineEnd::ThenEmptyLine);
 
 }  // namespace
 
-void startEcho(Console& console) { console.setColor(BrightWhite); }
+void startEcho(Console& console) { console.setColor(ConsoleColor::BrightWhite); }
 
 void echoTransfer(Console& console, const TransferView& record) {
   console.writeLineOfFields(ProcessingLine,
@@ -34,12 +29,12 @@ void echoTransfer(Console& console, const TransferView& record) {
 
 void showBestBlock(Console& console, BestSectionKind kind, const TransferView& record) {
   bool rate = kind == BestSectionKind::Rate;
-  console.setColor(LightBlue, Black);
+  console.setColor(ConsoleColor::LightBlue, ConsoleColor::Black);
   console.writeLine(rate ? "Top CPS" : "Top Eff");
-  console.setColor(LightGreen, Black);
+  console.setColor(ConsoleColor::LightGreen, ConsoleColor::Black);
   console.writeLine(Text(UnderlineLength, BoxHorizontal));
   console.writeLine();
-  console.setColor(Yellow, Black);
+  console.setColor(ConsoleColor::Yellow, ConsoleColor::Black);
   console.writeLineOfFields(UserLine, {record.userName});
   if (rate) {
     console.writeLineOfFields(RateLine, {record.cps});

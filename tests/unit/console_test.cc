@@ -40,7 +40,7 @@ TEST(RedirectedConsole, CarriageReturnAndLineFeedBecomeLineEndsWithNoColour) {
     Console console(system);
     console.setTextMode();
     console.clearScreen();
-    console.setColor(14, 0);
+    console.setColor(ConsoleColor::Yellow, ConsoleColor::Black);
     console.writeText("a\rb\nc\x1b[0m\x07");
     console.writeText(std::string(79, 'x'));  // the column counts from the last line end
     console.playTone(100, 100);
@@ -53,13 +53,13 @@ TEST(RedirectedConsole, ColoursOutOfRangeAreIllegalFunctionCalls) {
   Console console(system);
   for (auto [fg, bg] : {std::pair{32, 0}, std::pair{-1, 0}, std::pair{7, 16}}) {
     try {
-      console.setColor(fg, bg);
+      console.setColor(static_cast<ConsoleColor>(fg), static_cast<ConsoleColor>(bg));
       ADD_FAILURE() << fg << "," << bg;
     } catch (const RunError& error) {
       EXPECT_EQ(error.code, ErrorCode::IllegalFunctionCall);
     }
   }
-  console.setColor(31, 15);
+  console.setColor(static_cast<ConsoleColor>(31), ConsoleColor::BrightWhite);  // bright white, blinking
   EXPECT_THROW(console.playTone(36, 1), RunError);
 }
 
@@ -75,7 +75,7 @@ TEST(TerminalConsole, GlyphsColoursPrintAreaAndReset) {
   {
     Console console(system);
     console.setTextMode();
-    console.setColor(9, 0);
+    console.setColor(ConsoleColor::LightBlue, ConsoleColor::Black);
     console.writeText("\xFE\xB3\x01\x1b");
   }
   const std::string& out = system.standardOutput;

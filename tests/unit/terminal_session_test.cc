@@ -161,7 +161,7 @@ TEST(TerminalSession, TheTerminalIsGivenBackBeforeTheStopAndTakenAgainAfter) {
     {
       Console console(system);
       console.setTextMode();
-      console.setColor(14);
+      console.setColor(ConsoleColor::Yellow);
       console.writeLine("a");
       console.writeOut();
       system.standardOutput.clear();
