@@ -12,6 +12,9 @@ constexpr int DefaultRows = 25;
 /// Saves the cursor, gives the whole screen back to scrolling (which homes the
 /// cursor), puts the cursor back and resets the colours.
 constexpr std::string_view WholeScreenBack = "\x1b" "7\x1b[r\x1b" "8\x1b[0m";
+/// Blanks the last row in the current colours, the cursor kept. A terminal that
+/// drew text between its new size and the new print area left it there.
+constexpr std::string_view LastRowBlanked = "\x1b" "7\x1b[999;1H\x1b[2K\x1b" "8";
 /// The longest wait to give the terminal back once a signal ends the run: a
 /// terminal whose output is stopped (Ctrl-S) never keeps the run from ending.
 constexpr int GiveBackMilliseconds = 100;
@@ -119,7 +122,7 @@ void TerminalSession::end() {
   if (givingUp_) {
     giveTerminalBackInTime();
   } else if (regionSet_) {
-    writeToScreen(WholeScreenBack);
+    writeToScreen(wholeScreenBack());
   }
   regionSet_ = false;
   if (ownsScreen_) {
@@ -135,7 +138,14 @@ void TerminalSession::actOnTerminalChanges(int changes) {
     pendingTerminalChanges.fetch_and(~Continued, std::memory_order_relaxed);
     changes |= Continued;
   }
+  if (changes & Resized) resized_ = true;
   if (changes & (Continued | Resized)) takeTerminalAgain();
+}
+
+std::string TerminalSession::wholeScreenBack() const {
+  std::string back(WholeScreenBack);
+  if (resized_) back += LastRowBlanked;
+  return back;
 }
 
 /// The terminal gets its colours, scroll region and cursor back even when its
@@ -144,7 +154,7 @@ void TerminalSession::actOnTerminalChanges(int changes) {
 void TerminalSession::giveTerminalBackInTime() {
   if (screen_ < 0) return;
   std::string back(onTerminal_ ? DefaultAttributes : "");
-  if (regionSet_) back += WholeScreenBack;
+  if (regionSet_) back += wholeScreenBack();
   if (back.empty()) return;
   if (onTerminal_ && outputBroken_) system_.discardUnshownOutput(StandardOutput);
   system_.writeWithin(screen_, back.data(), back.size(), GiveBackMilliseconds);
@@ -152,7 +162,7 @@ void TerminalSession::giveTerminalBackInTime() {
 
 /// What waits in the console's buffer stays there and shows after the terminal is taken again.
 void TerminalSession::giveTerminalBack() {
-  if (regionSet_) writeAll(screen_, WholeScreenBack);
+  if (regionSet_) writeAll(screen_, wholeScreenBack());
 }
 
 void TerminalSession::takeTerminalAgain() {

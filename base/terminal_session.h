@@ -75,6 +75,9 @@ class TerminalSession final : public TerminalKeeper {
   void giveTerminalBack();
   void takeTerminalAgain();
   void giveTerminalBackInTime();
+  /// The whole screen back to scrolling and default colours, and once the
+  /// screen had a new size, its last row blank.
+  std::string wholeScreenBack() const;
 
   System& system_;
   bool onTerminal_;
@@ -86,6 +89,7 @@ class TerminalSession final : public TerminalKeeper {
   bool regionSet_ = false;
   bool interruptible_ = true;
   bool givingUp_ = false;
+  bool resized_ = false;       // the screen got a new size during the run
   std::string colours_;
 };
 

@@ -51,6 +51,12 @@ class Terminal {
   void type(const std::string& keys) {
     std::system((tmux_ + " send-keys -t 0 " + keys).c_str());
   }
+  /// Writes bytes to the terminal as a program of the pane would.
+  void writeToTerminal(const std::string& bytes) {
+    std::string tty = commandOutput(tmux_ + " display-message -p -t 0 '#{pane_tty}'");
+    if (!tty.empty() && tty.back() == '\n') tty.pop_back();
+    std::ofstream(tty) << bytes;
+  }
   /// Gives the window rows rows; false when the screen does not show them soon.
   bool resize(std::size_t rowCount) {
     std::system((tmux_ + " resize-window -t 0 -y " + std::to_string(rowCount)).c_str());
@@ -472,6 +478,10 @@ TEST_P(TerminalResize, ANewSizeMovesThePrintAreaAndKeepsTheLastRow) {
   ASSERT_TRUE(terminal.waitFor("CALLER " + std::to_string(before) + " CPS")) << terminal.screen();
   ASSERT_TRUE(terminal.resize(GetParam().rows)) << terminal.screen();
   std::this_thread::sleep_for(std::chrono::milliseconds(200));  // for the signal to be acted on
+  // What a terminal leaves on its new last row when it draws text sent for
+  // the old size before the new print area: an echo line in bright white.
+  terminal.writeToTerminal("\x1b" "7\x1b[" + std::to_string(GetParam().rows) +
+                           ";1H\x1b[97;44mDir: Down Eff:  115 Prot: Zmodem\x1b" "8");
   run.feed.write(transferLines(before + 1, 13 - before));
   run.feed.close();
   ASSERT_TRUE(terminal.waitFor("DONE")) << terminal.screen();
@@ -479,7 +489,10 @@ TEST_P(TerminalResize, ANewSizeMovesThePrintAreaAndKeepsTheLastRow) {
   ASSERT_EQ(screen.size(), GetParam().rows);
   EXPECT_EQ(screen[last - 2], "  Session Completed.") << terminal.screen();
   EXPECT_EQ(screen[last - 1], "DONE");
-  EXPECT_EQ(screen[last], "") << "the last row stays out of the print area";
+  EXPECT_EQ(screen[last], "") << "the last row stays out of the print area, blank at the end";
+  const std::vector<std::string> coloured = rows(terminal.screen(true));
+  ASSERT_EQ(coloured.size(), GetParam().rows);
+  EXPECT_EQ(coloured[last].find("\x1b[4"), std::string::npos) << "no colour is left on the last row";
   run.expectReportsOf(transferLines(1, 13));
 }
 

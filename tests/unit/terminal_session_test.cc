@@ -188,5 +188,28 @@ TEST(TerminalSession, TextThatWaitsForItsLineEndShowsOnlyAfterTheTerminalIsTaken
   EXPECT_LT(out.find("<stopped>"), out.find("waiting!\r\n"));
 }
 
+
+// After a new size the row below the print area may hold text the terminal
+// drew before the print area moved: every end blanks it, in default colours.
+TEST(TerminalSession, EveryEndAfterANewSizeBlanksTheLastRow) {
+  const std::string back = "\x1b" "7\x1b[r\x1b" "8\x1b[0m";
+  const std::string blank = "\x1b" "7\x1b[999;1H\x1b[2K\x1b" "8";
+  for (bool resized : {false, true}) {
+    for (bool givingUp : {false, true}) {
+      TerminalSystem system;
+      {
+        Console console(system);
+        console.setTextMode();
+        if (resized) pendingTerminalChanges = Resized;
+        console.writeLine("a");
+        if (givingUp) console.giveUpWaitingWrites();
+        system.standardOutput.clear();
+      }
+      EXPECT_EQ(system.standardOutput, "a\r\n\x1b[0m" + back + (resized ? blank : ""))
+          << "resized " << resized << ", giving up " << givingUp;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tavrik
