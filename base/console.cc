@@ -372,6 +372,7 @@ int Console::promptForKeyIfInteractive() {
       impl_->flush();
     }
   }
+  if (impl_->session.givingUp()) impl_->session.giveUpWaitingWrites();  // the grace starts after the key
   impl_->lineEnd();
   return pendingSignal.exchange(0);
 }

@@ -15,9 +15,10 @@ constexpr std::string_view WholeScreenBack = "\x1b" "7\x1b[r\x1b" "8\x1b[0m";
 /// Blanks the last row in the current colours, the cursor kept. A terminal that
 /// drew text between its new size and the new print area left it there.
 constexpr std::string_view LastRowBlanked = "\x1b" "7\x1b[999;1H\x1b[2K\x1b" "8";
-/// The longest wait to give the terminal back once a signal ends the run: a
-/// terminal whose output is stopped (Ctrl-S) never keeps the run from ending.
-constexpr int GiveBackMilliseconds = 100;
+/// From the moment a signal ends the run, the longest wait until the terminal
+/// is given back: a run on a terminal whose output is stopped (Ctrl-S) ends
+/// within 100 ms of the signal, closing and exit included.
+constexpr int GiveBackMilliseconds = 80;
 
 /// Scrolling in rows 1 to rows only.
 std::string scrollRegion(int rows) { return "\x1b[1;" + std::to_string(rows) + "r"; }
@@ -116,6 +117,7 @@ void TerminalSession::setPrintArea() {
 
 void TerminalSession::giveUpWaitingWrites() {
   givingUp_ = true;
+  givenUpAt_ = system_.monotonicMilliseconds();
 }
 
 void TerminalSession::end() {
@@ -157,7 +159,9 @@ void TerminalSession::giveTerminalBackInTime() {
   if (regionSet_) back += wholeScreenBack();
   if (back.empty()) return;
   if (onTerminal_ && outputBroken_) system_.discardUnshownOutput(StandardOutput);
-  system_.writeWithin(screen_, back.data(), back.size(), GiveBackMilliseconds);
+  const std::int64_t spent = system_.monotonicMilliseconds() - givenUpAt_;
+  const int left = static_cast<int>(std::clamp<std::int64_t>(GiveBackMilliseconds - spent, 0, GiveBackMilliseconds));
+  system_.writeWithin(screen_, back.data(), back.size(), left);
 }
 
 /// What waits in the console's buffer stays there and shows after the terminal is taken again.

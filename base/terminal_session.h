@@ -4,6 +4,7 @@
 // a signal ends the run.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -51,7 +52,8 @@ class TerminalSession final : public TerminalKeeper {
 
   /// From now on the break key and the termination signals are no longer noticed.
   void ignoreInterrupts() { interruptible_ = false; }
-  /// From now on a write that would wait is given up, and the restore waits little.
+  /// From now on a write that would wait is given up, and the restore waits
+  /// only for what is left of a short grace that starts now.
   void giveUpWaitingWrites();
   bool givingUp() const { return givingUp_; }
   /// Acts on a waiting signal or terminal change unless the run is already
@@ -90,6 +92,7 @@ class TerminalSession final : public TerminalKeeper {
   bool interruptible_ = true;
   bool givingUp_ = false;
   bool resized_ = false;       // the screen got a new size during the run
+  std::int64_t givenUpAt_ = 0;
   std::string colours_;
 };
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <ostream>
 #include <string>
@@ -209,6 +210,44 @@ TEST(TerminalSession, EveryEndAfterANewSizeBlanksTheLastRow) {
           << "resized " << resized << ", giving up " << givingUp;
     }
   }
+}
+
+/// A terminal whose output is stopped (Ctrl-S): no write goes, and the wait
+/// granted for the restore is noted.
+class StoppedTerminalSystem : public TerminalSystem {
+ public:
+  int granted = -1;
+  long writeWithoutWaiting(int fd, const char* data, std::size_t size) override {
+    return fd == 1 ? -EAGAIN : TerminalSystem::writeWithoutWaiting(fd, data, size);
+  }
+  long writeWithin(int fd, const char*, std::size_t, int milliseconds) override {
+    if (fd == 1) granted = milliseconds;
+    clock += milliseconds;
+    return -EAGAIN;
+  }
+};
+
+// Time spent ending the run after the signal (closing the files) comes out
+// of the grace: the restore's wait ends at the same moment whatever came
+// before it, and leaves room in the 100 ms for the exit.
+TEST(TerminalSession, ASignalOnAStoppedTerminalEndsTheRunWithinItsGrace) {
+  int endOfGrace = -1;
+  for (int spent : {0, 1, 30, 89, 90, 200}) {
+    StoppedTerminalSystem system;
+    system.clock = 1000;
+    {
+      Console console(system);
+      console.setTextMode();
+      console.writeLine("text that the terminal cannot take");
+      console.giveUpWaitingWrites();
+      system.clock += spent;
+    }
+    ASSERT_GE(system.granted, 0) << "spent " << spent;
+    if (endOfGrace < 0) endOfGrace = spent + system.granted;
+    EXPECT_EQ(system.granted, std::max(0, endOfGrace - spent)) << "spent " << spent;
+  }
+  EXPECT_GT(endOfGrace, 0) << "the restore gets a chance";
+  EXPECT_LE(endOfGrace, 90) << "room is left for the exit";
 }
 
 }  // namespace
