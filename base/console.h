@@ -58,8 +58,8 @@ class Console {
   /// writeText, then a line end.
   void writeLine(std::string_view text = {});
   /// writeText of the shape's labels and the fields in turn, then writeLine
-  /// of nothing, twice when an empty line follows; a line that fits goes out
-  /// in one piece. Made for one to four fields.
+  /// of nothing, twice when an empty line follows; in redirected output a
+  /// line that fits goes out in one piece. Made for one to four fields.
   template <std::size_t Fields>
   void writeLineOfFields(const LineShape<Fields>& shape,
                          const std::array<std::string_view, Fields>& fields);
