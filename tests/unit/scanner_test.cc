@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cstddef>
 #include <ostream>
+#include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/errors.h"
 #include "base/interrupts.h"
+#include "tests/unit/reference_scanner.h"
 
 namespace tavrik {
 namespace {
@@ -18,14 +22,7 @@ const std::string P = "12:00:00 AB ";
 const std::string UserAbc = P + "  User: ABC at 300 baud";
 
 /// The fields of the state after the last line.
-struct ScannedFields {
-  std::string userName;
-  std::string baud;
-  std::string protocol;
-  std::string cps;
-  std::string kilobytes;
-  std::string direction;
-};
+using ScannedFields = testing::ReferenceScan;
 
 struct ScanCase {
   std::string name;
@@ -51,6 +48,22 @@ TEST_P(ScanLogLineTest, UpdatesTheState) {
   EXPECT_EQ(state.cps, c.expected.cps);
   EXPECT_EQ(state.kilobytes, c.expected.kilobytes);
   EXPECT_EQ(state.direction, c.expected.direction);
+}
+
+TEST_P(ScanLogLineTest, TheReferenceScannerAgrees) {
+  const ScanCase& c = GetParam();
+  testing::ReferenceScan scan;
+  std::vector<bool> answers;
+  for (const std::string& line : c.lines) {
+    answers.push_back(testing::referenceScanLine(scan, line, c.useAlias));
+  }
+  EXPECT_EQ(answers, c.transferLines);
+  EXPECT_EQ(scan.userName, c.expected.userName);
+  EXPECT_EQ(scan.baud, c.expected.baud);
+  EXPECT_EQ(scan.protocol, c.expected.protocol);
+  EXPECT_EQ(scan.cps, c.expected.cps);
+  EXPECT_EQ(scan.kilobytes, c.expected.kilobytes);
+  EXPECT_EQ(scan.direction, c.expected.direction);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -278,6 +291,93 @@ INSTANTIATE_TEST_SUITE_P(
                  {false, false, true, false, true},
                  {"ABC", "300", "Xm", "8", "7", "Down"}}),
     [](const ::testing::TestParamInfo<ScanCase>& info) { return info.param.name; });
+
+/// Log lines of markers, pieces of markers, anchor pairs and stray bytes, with
+/// the usual prefix or none (so that markers straddle its end), now and then
+/// one of thousands of pieces.
+class RandomLines {
+ public:
+  explicit RandomLines(unsigned seed) : random_(seed) {}
+
+  std::vector<std::string> take(std::size_t count) {
+    std::vector<std::string> lines;
+    while (lines.size() < count) lines.push_back(next());
+    return lines;
+  }
+
+ private:
+  std::string next() {
+    std::string line = below(10) < 7 ? P : "";
+    const std::size_t pieces = below(500) == 0 ? 2000 + below(4000) : below(14);
+    for (std::size_t i = 0; i < pieces; ++i) line += piece();
+    return line;
+  }
+
+  std::string piece() {
+    static const std::vector<std::string> Pieces = {
+        "  User: ", "NewUser: ", "User:", " at ", " baud", " Alias:", "Download [", "Upload [",
+        "Download (", "Upload (", "[", "]", "(", ")", "kilobytes, ", ", ", " cps", "loads ",
+        " kilo", " Uploads ", "r:", "s:", "lo", "l", " ", "  ", ",", "ABC", "0", "14400", "Zmodem"};
+    const std::string& whole = Pieces[below(Pieces.size())];
+    switch (below(4)) {
+      case 0: return std::string(1, static_cast<char>(below(256)));
+      case 1: {  // a piece of a marker, which must not be taken for it
+        const std::size_t from = below(whole.size());
+        return whole.substr(from, 1 + below(whole.size() - from));
+      }
+      default: return whole;
+    }
+  }
+
+  std::size_t below(std::size_t bound) {
+    return std::uniform_int_distribution<std::size_t>(0, bound - 1)(random_);
+  }
+
+  std::mt19937 random_;
+};
+
+std::vector<std::string_view> viewsOf(const std::vector<std::string>& lines) {
+  return {lines.begin(), lines.end()};
+}
+
+class ScanLogLineByAlias : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ScanLogLineByAlias, AgreesWithTheReferenceOnRandomLines) {
+  const std::vector<std::string> lines = RandomLines(GetParam() ? 7 : 3).take(200'000);
+  EXPECT_EQ(testing::scanDifference(viewsOf(lines), GetParam()), "");
+  // The lines must make every kind of line, or the agreement says little.
+  testing::ReferenceScan scan;
+  std::size_t transfers = 0;
+  std::size_t protocols = 0;
+  std::size_t users = 0;
+  for (const std::string& line : lines) {
+    const std::string protocol = scan.protocol;
+    const std::string userName = scan.userName;
+    transfers += testing::referenceScanLine(scan, line, GetParam());
+    protocols += scan.protocol != protocol;
+    users += scan.userName != userName;
+  }
+  EXPECT_GT(transfers, 1000u);
+  EXPECT_GT(protocols, 1000u);
+  EXPECT_GT(users, 1000u);
+}
+
+TEST_P(ScanLogLineByAlias, AgreesWithTheReferenceOnHostileLines) {
+  const std::vector<std::string> lines = {
+      "", "12:00:00 AB", P, P + "x", "  User: ", P.substr(0, 10) + "  User: A at 1 baud",
+      P + " Alias:", P + " Alias:ab", P + " Alias:abc", "12:00:00 A Alias: Zed", P + "Uploads kilobytes, ",
+      P + "Download [x) Upload (y]", P + "] Download [a]", P + ") Upload (b)", P + "Upload [Upload [",
+      P + " cps, kilobytes, 3 cps", P + "loads  kilo loads 1 kilobytes, 2 cps",
+      "12:00:00 AB Uploads 1 kilobytes, 2 cps", P + std::string(5000, 'l') + "kilobytes, ",
+      P + std::string(3000, ':') + "User: x at 2 baud", std::string("\0  User: \0 at \0 baud", 20),
+      P + "NewUser: \xFF at 9 baud\xFF"};
+  EXPECT_EQ(testing::scanDifference(viewsOf(lines), GetParam()), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Aliases, ScanLogLineByAlias, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "AliasesOn" : "AliasesOff";
+                         });
 
 TEST(ScanLogLine, ALongLineOfMarkerAnchorsDoesNotHoldASignalOff) {
   // Every "lo" of a line this long is looked at, which takes far longer than a signal may wait.
