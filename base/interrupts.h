@@ -1,7 +1,15 @@
-// The break key and the termination signals take effect at the flow's next
-// step. A signal only sets one process-wide flag; the steps look at it inline.
-// Job control and resizing are acted on at the same steps, by the keeper of
-// the terminal.
+// The break key, the termination signals, job control and resizing, as the
+// host's handlers note them in the process-wide flags below (a handler does
+// nothing else) and as the flow acts on them. Terminal changes go to the
+// keeper of the terminal, the console that registered itself; a waiting
+// signal ends the run by throwing BreakRequest or TerminationRequest. Only
+// these steps act on them, so only these may unwind:
+// - the line reader, between two lines and before each block it reads;
+// - the report writer, as each line begins and while a write waits;
+// - each file step on a channel (open, and its retries, read, write, close);
+// - each console output and the wait for a key, unless interrupts are ignored.
+// The scanner, the figures and the layout never look: a long line is scanned
+// whole, and a signal that came meanwhile is acted on as the next line is read.
 #pragma once
 
 #include <atomic>

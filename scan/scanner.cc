@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <utility>
 
-#include "base/interrupts.h"
 #include "base/line_scan.h"
 #include "scan/extract.h"
 
@@ -16,8 +15,6 @@ namespace {
 
 constexpr std::size_t PrefixLength = 12;
 constexpr std::size_t None = std::string_view::npos;
-/// Bytes of a line gone through between looks at the signals: about a millisecond's worth.
-constexpr std::size_t InterruptCheckStride = 256 * 1024;
 
 /// The markers that one pass over the line finds, by the "r:", "s:" or "lo"
 /// they hold: the ':' of a time stamp follows a digit and costs nothing.
@@ -161,14 +158,7 @@ MarkerSet candidatesAt(std::string_view line, std::size_t at) {
 /// its pair costs every block of every line.
 template <bool FindAlias>
 void findMarkers(std::string_view line, FoundMarkers& markers) {
-  // The reader looked at the signals just before the line came; a long line
-  // full of anchors takes a while, and a signal does not wait for its end.
-  std::size_t nextInterruptCheck = InterruptCheckStride;
   const auto visit = [&](std::size_t at) {
-    if (at >= nextInterruptCheck) {
-      checkInterrupts();
-      nextInterruptCheck = at + InterruptCheckStride;
-    }
     // Only the first occurrence of a marker counts.
     const auto candidates = static_cast<MarkerSet>(candidatesAt(line, at) & ~markers.found);
     if (candidates != 0) noteMarkers(line, at, candidates, markers);

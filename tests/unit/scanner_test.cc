@@ -379,15 +379,16 @@ INSTANTIATE_TEST_SUITE_P(Aliases, ScanLogLineByAlias, ::testing::Bool(),
                            return info.param ? "AliasesOn" : "AliasesOff";
                          });
 
-TEST(ScanLogLine, ALongLineOfMarkerAnchorsDoesNotHoldASignalOff) {
-  // Every "lo" of a line this long is looked at, which takes far longer than a signal may wait.
-  std::string line = P;
-  while (line.size() < (std::size_t{32} << 20)) line += "lo";
+TEST(ScanLogLine, LeavesASignalToTheLineLoop) {
+  // Even a long line full of anchors is scanned whole: the reader acts on the signal before the next line.
+  std::string line = P + "  User: ABC at 300 baud ";
+  while (line.size() < (std::size_t{1} << 20)) line += "lo";
   ScanState state;
   pendingSignal = SIGTERM;
-  EXPECT_THROW(scanLogLine(state, line, false), TerminationRequest);
-  EXPECT_EQ(pendingSignal, 0) << "the signal was acted on";
-  EXPECT_FALSE(scanLogLine(state, line, false)) << "and the next scan goes through";
+  EXPECT_NO_THROW(scanLogLine(state, line, true));
+  EXPECT_EQ(state.userName.view(), "ABC");
+  EXPECT_EQ(pendingSignal, SIGTERM) << "the signal still waits";
+  EXPECT_THROW(checkInterrupts(), TerminationRequest);
 }
 
 }  // namespace
