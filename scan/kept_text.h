@@ -6,25 +6,16 @@
 #include <string>
 #include <string_view>
 
-#include "base/output_buffer.h"
-
 namespace tavrik {
 
 /// A text of its own: a short one, the usual field, in a fixed room that
-/// costs no allocation and no call; a longer one in a string.
+/// costs no allocation; a longer one in a string.
 class KeptText {
  public:
   KeptText() = default;
   explicit KeptText(std::string_view text) { assign(text); }
 
-  void assign(std::string_view text) {
-    size_ = text.size();
-    if (size_ <= ShortRoom) {
-      putBytes<ShortRoom>(room_.data(), text);
-    } else {
-      long_.assign(text);
-    }
-  }
+  void assign(std::string_view text);
 
   std::string_view view() const { return {size_ <= ShortRoom ? room_.data() : long_.data(), size_}; }
   operator std::string_view() const { return view(); }
