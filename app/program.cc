@@ -87,6 +87,7 @@ class Program {
   RunSettings settings_;
   ConfigurationNotes notes_;
   ScanState scan_;
+  RateCache rates_;
   TransferFigures figures_;
   BestTransfers best_;
 };
@@ -198,7 +199,7 @@ void Program::scanLog() {
 }
 
 void Program::scanLine(std::string_view line) {
-  if (scanLogLine(scan_, line, settings_.useAlias) && computeTransferFigures(scan_, figures_)) {
+  if (scanLogLine(scan_, line, settings_.useAlias) && computeTransferFigures(scan_, rates_, figures_)) {
     updateBestTransfers(best_, figures_, settings_.calcTopEff);
     reportTransfer(figures_.transfer);
   }

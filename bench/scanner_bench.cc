@@ -37,11 +37,12 @@ void BM_TransferFigures(benchmark::State& state) {
   for (const std::string& line : lines) {
     if (scanLogLine(scan, line, true)) transfers.push_back(scan);
   }
+  RateCache rates;
   TransferFigures figures;
   BestTransfers best;
   for (auto _ : state) {
     for (const ScanState& transfer : transfers) {
-      if (computeTransferFigures(transfer, figures)) updateBestTransfers(best, figures, true);
+      if (computeTransferFigures(transfer, rates, figures)) updateBestTransfers(best, figures, true);
     }
   }
   benchmark::DoNotOptimize(best.bestCpsValue);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <iterator>
 #include <string_view>
 #include <utility>
 
@@ -37,46 +36,35 @@ std::int64_t computeEfficiency(std::int64_t cpsValue, std::int64_t baudValue) {
 }
 
 /// Width of an efficiency text from -999 to 999.
-constexpr std::ptrdiff_t EfficiencyWidth = 4;
-
-/// The texts of the usual efficiencies, 0 to 999: a blank and the digits,
-/// right-aligned to EfficiencyWidth bytes.
-constexpr auto UsualEfficiencyTexts = [] {
-  std::array<std::array<char, EfficiencyWidth>, 1000> texts{};
-  for (std::size_t value = 0; value < texts.size(); ++value) {
-    const auto digit = [&](std::size_t power) {
-      return value >= power || power == 1 ? static_cast<char>('0' + value / power % 10) : ' ';
-    };
-    texts[value] = {' ', digit(100), digit(10), digit(1)};
-  }
-  return texts;
-}();
+constexpr std::size_t EfficiencyWidth = 4;
 
 /// The number as integerToText writes it (a blank or the minus sign in
-/// front of the digits), right-aligned to 4 bytes when it is shorter; an
-/// unusual one is put at the end of room.
-std::string_view efficiencyText(std::array<char, 20>& room, std::int64_t efficiencyValue) {
-  if (efficiencyValue >= 0 && efficiencyValue < std::ssize(UsualEfficiencyTexts)) {
-    return {UsualEfficiencyTexts[static_cast<std::size_t>(efficiencyValue)].data(), EfficiencyWidth};
-  }
-  const Text number = integerToText(efficiencyValue);
-  char* const end = room.data() + room.size();
-  char* const digits = end - number.size();
-  char* const start = std::min(digits, end - EfficiencyWidth);
-  std::fill(start, digits, ' ');
-  std::memcpy(digits, number.data(), number.size());
-  return {start, static_cast<std::size_t>(end - start)};
+/// front of the digits), right-aligned to EfficiencyWidth bytes when it is shorter.
+void putEfficiencyText(RateFigures& figures) {
+  const Text number = integerToText(figures.efficiencyValue);
+  const std::size_t blanks = number.size() < EfficiencyWidth ? EfficiencyWidth - number.size() : 0;
+  char* const room = figures.efficiencyRoom.data();
+  std::fill_n(room, blanks, ' ');
+  std::memcpy(room + blanks, number.data(), number.size());
+  figures.efficiencySize = blanks + number.size();
 }
 
 }  // namespace
 
-RateFigures RateCache::figuresOf(std::string_view cps, std::string_view baud) {
-  const auto work = [&] {
-    const std::int64_t cpsValue = numberOf(cps);
-    const std::int64_t baudValue = numberOf(baud);
-    return RateFigures{cpsValue, baudValue, baudValue == 0 ? 0 : computeEfficiency(cpsValue, baudValue)};
-  };
-  if (cps.size() > KeptBytes || baud.size() > KeptBytes) return work();
+RateFigures workOutRate(std::string_view cps, std::string_view baud) {
+  RateFigures figures;
+  figures.cpsValue = numberOf(cps);
+  figures.baudValue = numberOf(baud);
+  figures.efficiencyValue =
+      figures.baudValue == 0 ? 0 : computeEfficiency(figures.cpsValue, figures.baudValue);
+  putEfficiencyText(figures);
+  return figures;
+}
+
+RateCache::RateCache() : pairs_(std::size_t{1} << HashBits) {}
+
+const RateFigures& RateCache::figuresOf(std::string_view cps, std::string_view baud) {
+  if (cps.size() > KeptBytes || baud.size() > KeptBytes) return unkept_ = workOutRate(cps, baud);
   std::uint64_t cpsBytes = 0;
   std::uint64_t baudBytes = 0;
   putBytes<KeptBytes>(reinterpret_cast<char*>(&cpsBytes), cps);
@@ -90,21 +78,21 @@ RateFigures RateCache::figuresOf(std::string_view cps, std::string_view baud) {
            entry.baudSize == baud.size();
   };
   if (holds(pair[0])) return pair[0].figures;
-  if (!holds(pair[1])) pair[1] = {cpsBytes, baudBytes, cps.size(), baud.size(), work()};
+  if (!holds(pair[1])) pair[1] = {cpsBytes, baudBytes, cps.size(), baud.size(), workOutRate(cps, baud)};
   std::swap(pair[0], pair[1]);
   return pair[0].figures;
 }
 
-bool computeTransferFigures(const ScanState& state, TransferFigures& figures) {
+bool computeTransferFigures(const ScanState& state, RateCache& rates, TransferFigures& figures) {
   const std::string_view baud = state.baud;
   if (baud == "0" || state.kilobytes == "0") return false;
-  const RateFigures rate = figures.rates.figuresOf(state.cps, baud);
+  const RateFigures& rate = rates.figuresOf(state.cps, baud);
   figures.cpsValue = rate.cpsValue;
   figures.baudValue = rate.baudValue;
   figures.efficiencyValue = rate.efficiencyValue;
   figures.transfer = {state.userName, state.protocol, baud,
                       state.kilobytes, state.cps,     state.direction,
-                      efficiencyText(figures.efficiencyRoom, figures.efficiencyValue)};
+                      rate.efficiencyText()};
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "base/extended.h"
 #include "scan/scanner.h"
@@ -14,20 +15,33 @@
 
 namespace tavrik {
 
-/// The numbers of a rate text and a line speed text, and the efficiency.
+/// The numbers of a rate text and a line speed text, the efficiency, and
+/// the efficiency's text.
 struct RateFigures {
   std::int64_t cpsValue = 0;
   std::int64_t baudValue = 0;
   std::int64_t efficiencyValue = 0;
+  /// integerToText of the efficiency, right-aligned to 4 bytes when shorter.
+  std::string_view efficiencyText() const { return {efficiencyRoom.data(), efficiencySize}; }
+
+  /// Room for the text: the sign and up to 19 digits.
+  std::array<char, 20> efficiencyRoom{};
+  std::size_t efficiencySize = 0;
 };
 
-/// The figures already worked out, by rate text and line speed text: a log
-/// has few distinct pairs, and each one is read and divided out once.
+/// The figures of a rate text and a line speed text, worked out afresh: the
+/// number of each, and the rate as a percentage of one tenth of the line
+/// speed (0 for a line speed of 0).
+RateFigures workOutRate(std::string_view cps, std::string_view baud);
+
+/// workOutRate, with the figures already worked out kept by their texts: a
+/// log has few distinct pairs, and each one is read and divided out once.
 class RateCache {
  public:
-  /// The number of cps and of baud, and the rate as a percentage of one
-  /// tenth of the line speed (0 for a line speed of 0).
-  RateFigures figuresOf(std::string_view cps, std::string_view baud);
+  RateCache();
+
+  /// The figures of the pair; they stay as they are until the next call.
+  const RateFigures& figuresOf(std::string_view cps, std::string_view baud);
 
  private:
   /// Texts of at most a word's bytes, the usual ones, are remembered.
@@ -43,32 +57,25 @@ class RateCache {
   /// of one hash do not push each other out in turn.
   using Pair = std::array<Entry, 2>;
   static constexpr int HashBits = 11;
-  std::array<Pair, std::size_t{1} << HashBits> pairs_{};
+  std::vector<Pair> pairs_;  // on the heap: the table is too big for a stack
+  RateFigures unkept_;       // the figures of a pair with a longer text
 };
 
 /// One counted transfer: its texts, its rate, its line speed and its
-/// efficiency in per cent.
+/// efficiency in per cent. Its texts view the scanned line, the scanner's
+/// state, fixed texts and the rate cache's figures: they last until the next
+/// line is scanned, and a best transfer takes copies.
 struct TransferFigures {
-  TransferFigures() = default;
-  /// A copy would view the efficiency text of the original.
-  TransferFigures(const TransferFigures&) = delete;
-  TransferFigures& operator=(const TransferFigures&) = delete;
-
-  /// Views of the scanned texts and of a fixed or an unusual efficiency
-  /// text: they last until the next line is scanned, and a best transfer
-  /// takes copies.
   TransferView transfer;
-  /// Room for an unusual efficiency text: the sign and up to 19 digits.
-  std::array<char, 20> efficiencyRoom{};
   std::int64_t cpsValue = 0;
   std::int64_t baudValue = 0;
   std::int64_t efficiencyValue = 0;
-  RateCache rates;
 };
 
 /// Answers whether the transfer in state counts (baud and kilobytes are not
-/// the text "0"); only then fills figures, whose texts then view those of state.
-bool computeTransferFigures(const ScanState& state, TransferFigures& figures);
+/// the text "0"); only then fills figures, whose texts then view those of
+/// state and of rates.
+bool computeTransferFigures(const ScanState& state, RateCache& rates, TransferFigures& figures);
 
 /// The best transfer by rate and by efficiency so far, with texts of their
 /// own; empty at the start. Both may share one record.

@@ -40,8 +40,9 @@ class TransferFiguresTest : public ::testing::TestWithParam<FigureCase> {};
 
 TEST_P(TransferFiguresTest, ComputesRateAndEfficiency) {
   const FigureCase& c = GetParam();
+  RateCache rates;
   TransferFigures figures;
-  ASSERT_TRUE(computeTransferFigures(transferState(c.cps, c.baud), figures));
+  ASSERT_TRUE(computeTransferFigures(transferState(c.cps, c.baud), rates, figures));
   EXPECT_EQ(figures.cpsValue, c.cpsValue);
   EXPECT_EQ(figures.efficiencyValue, c.efficiencyValue);
   EXPECT_EQ(figures.transfer.efficiencyText, c.efficiencyText);
@@ -90,8 +91,9 @@ class TransferCountsTest : public ::testing::TestWithParam<CountCase> {};
 
 TEST_P(TransferCountsTest, DropsOnlyTheTextZero) {
   const CountCase& c = GetParam();
+  RateCache rates;
   TransferFigures figures;
-  EXPECT_EQ(computeTransferFigures(transferState("1650", c.baud, c.kilobytes), figures), c.counts);
+  EXPECT_EQ(computeTransferFigures(transferState("1650", c.baud, c.kilobytes), rates, figures), c.counts);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TransferCountsTest,
@@ -106,9 +108,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, TransferCountsTest,
                                            CountCase{" 0", "350", true}));
 
 TEST(TransferFigures, RecordTakesTheScannedTexts) {
+  RateCache rates;
   TransferFigures figures;
   const ScanState state = transferState("1650", "14400");
-  ASSERT_TRUE(computeTransferFigures(state, figures));
+  ASSERT_TRUE(computeTransferFigures(state, rates, figures));
   const TransferView& r = figures.transfer;
   EXPECT_EQ(r.userName, "JOHN DOE");
   EXPECT_EQ(r.protocol, "Zmodem");
@@ -120,10 +123,11 @@ TEST(TransferFigures, RecordTakesTheScannedTexts) {
 }
 
 TEST(TransferFigures, DroppedTransferLeavesTheFiguresAlone) {
+  RateCache rates;
   TransferFigures figures;
   const ScanState counted = transferState("1650", "14400");
-  ASSERT_TRUE(computeTransferFigures(counted, figures));
-  EXPECT_FALSE(computeTransferFigures(transferState("99", "0"), figures));
+  ASSERT_TRUE(computeTransferFigures(counted, rates, figures));
+  EXPECT_FALSE(computeTransferFigures(transferState("99", "0"), rates, figures));
   EXPECT_EQ(figures.cpsValue, 1650);
   EXPECT_EQ(figures.efficiencyValue, 115);
   EXPECT_EQ(figures.transfer.cps, "1650");
@@ -137,19 +141,21 @@ TEST(TransferFigures, EachTransferGetsTheEfficiencyOfItsOwnLineSpeed) {
                                   {"1650", "14400", 1650, 115, " 115"},
                                   {"1650", "", 1650, 0, "   0"},
                                   {"3300", "33600", 3300, 98, "  98"}};
+  RateCache rates;
   TransferFigures figures;
   for (const FigureCase& c : transfers) {
-    ASSERT_TRUE(computeTransferFigures(transferState(c.cps, c.baud), figures));
+    ASSERT_TRUE(computeTransferFigures(transferState(c.cps, c.baud), rates, figures));
     EXPECT_EQ(figures.efficiencyValue, c.efficiencyValue) << c.baud;
     EXPECT_EQ(figures.transfer.efficiencyText, c.efficiencyText) << c.baud;
   }
 }
 
 TEST(TransferFigures, LaterTransferReplacesEveryText) {
+  RateCache rates;
   TransferFigures figures;
-  ASSERT_TRUE(computeTransferFigures(transferState("1650", "14400"), figures));
+  ASSERT_TRUE(computeTransferFigures(transferState("1650", "14400"), rates, figures));
   const ScanState later = scanState("", "", "", "5", "", "Upld");
-  ASSERT_TRUE(computeTransferFigures(later, figures));
+  ASSERT_TRUE(computeTransferFigures(later, rates, figures));
   const TransferView& r = figures.transfer;
   EXPECT_EQ(r.userName, "");
   EXPECT_EQ(r.protocol, "");
@@ -168,48 +174,71 @@ TEST(TransferFigures, NumbersAreReadAsTheGeneralReaderReadsThem) {
                                "&777", "&HFFFF", "\t9", ".5", "", "x"};
   for (const char* text : texts) {
     const std::int64_t expected = roundToInteger(textToNumber(text));
+    RateCache rates;
     TransferFigures rate;
-    ASSERT_TRUE(computeTransferFigures(transferState(text, "2400"), rate));
+    ASSERT_TRUE(computeTransferFigures(transferState(text, "2400"), rates, rate));
     EXPECT_EQ(rate.cpsValue, expected) << "cps «" << text << "»";
     TransferFigures speed;
     if (std::string_view(text) == "0") continue;  // a line speed "0" drops the transfer
-    ASSERT_TRUE(computeTransferFigures(transferState("1", text), speed));
+    ASSERT_TRUE(computeTransferFigures(transferState("1", text), rates, speed));
     EXPECT_EQ(speed.baudValue, expected) << "baud «" << text << "»";
   }
 }
 
-TEST(TransferFigures, RememberedEfficienciesMatchFreshOnes) {
+/// Expects the remembered figures of a pair to be those worked out afresh.
+void expectFreshFigures(RateCache& rates, std::string_view cps, std::string_view baud) {
+  const RateFigures& kept = rates.figuresOf(cps, baud);
+  const RateFigures fresh = workOutRate(cps, baud);
+  EXPECT_EQ(kept.cpsValue, fresh.cpsValue) << "«" << cps << "» at «" << baud << "»";
+  EXPECT_EQ(kept.baudValue, fresh.baudValue) << "«" << cps << "» at «" << baud << "»";
+  EXPECT_EQ(kept.efficiencyValue, fresh.efficiencyValue) << "«" << cps << "» at «" << baud << "»";
+  EXPECT_EQ(kept.efficiencyText(), fresh.efficiencyText()) << "«" << cps << "» at «" << baud << "»";
+}
+
+TEST(RateCache, RememberedFiguresMatchFreshOnes) {
   // Many distinct pairs, so that remembered ones are pushed out and looked up again.
-  TransferFigures figures;
+  RateCache rates;
   for (int round = 0; round < 2; ++round) {
     for (int baud : {80, 300, 1200, 2400, 14400, 33600, 115200, -2400, 7}) {
       for (int cps = -50; cps < 20000; cps += 37) {
-        const std::string cpsText = std::to_string(cps);
-        const ScanState state = transferState(cpsText, std::to_string(baud));
-        TransferFigures fresh;
-        ASSERT_TRUE(computeTransferFigures(state, figures));
-        ASSERT_TRUE(computeTransferFigures(state, fresh));
-        ASSERT_EQ(figures.efficiencyValue, fresh.efficiencyValue) << cps << " cps at " << baud;
+        expectFreshFigures(rates, std::to_string(cps), std::to_string(baud));
+        if (::testing::Test::HasFailure()) return;
       }
     }
   }
 }
 
-TEST(TransferFigures, RateTextsOfEveryLengthAreRememberedApart) {
+TEST(RateCache, RateTextsOfEveryLengthAreRememberedApart) {
   // Texts that a word holds are remembered by their bytes, longer ones are not.
   const char* const texts[] = {"", "7", "07", "007", "1234", "12345678", "012345678", "123456789",
                                "7 ", "7.5", "1e3"};
-  TransferFigures figures;
+  RateCache rates;
   for (int round = 0; round < 2; ++round) {
     for (const char* text : texts) {
-      ASSERT_TRUE(computeTransferFigures(transferState(text, "2400"), figures));
-      TransferFigures fresh;
-      ASSERT_TRUE(computeTransferFigures(transferState(text, "2400"), fresh));
-      EXPECT_EQ(figures.cpsValue, roundToInteger(textToNumber(text))) << "«" << text << "»";
-      EXPECT_EQ(figures.efficiencyValue, fresh.efficiencyValue) << "«" << text << "»";
-      EXPECT_EQ(figures.transfer.efficiencyText, fresh.transfer.efficiencyText) << "«" << text << "»";
+      EXPECT_EQ(rates.figuresOf(text, "2400").cpsValue, roundToInteger(textToNumber(text)))
+          << "«" << text << "»";
+      expectFreshFigures(rates, text, "2400");
+      expectFreshFigures(rates, "2400", text);
     }
   }
+}
+
+TEST(RateCache, FiguresOfALongerTextLastUntilTheNextCall) {
+  RateCache rates;
+  EXPECT_EQ(rates.figuresOf("123456789", "10").efficiencyText(), " 12345678900");
+  EXPECT_EQ(rates.figuresOf("-5", "123456789").efficiencyText(), "   0");
+  EXPECT_EQ(rates.figuresOf("24", "2400").efficiencyText(), "  10");
+}
+
+TEST(TransferFigures, AreAValueThatCopiesKeepTheirTexts) {
+  RateCache rates;
+  TransferFigures figures;
+  const ScanState state = transferState("1000", "80");
+  ASSERT_TRUE(computeTransferFigures(state, rates, figures));
+  const TransferFigures copy = figures;
+  EXPECT_EQ(copy.transfer.efficiencyText, " 12500");
+  EXPECT_EQ(copy.transfer.userName, "JOHN DOE");
+  EXPECT_EQ(copy.efficiencyValue, 12500);
 }
 
 /// Takes a transfer of userName with the given rate and efficiency into best.
@@ -275,12 +304,13 @@ TEST(BestTransfers, WithoutCalcTopEffOnlyTheRateIsKept) {
 
 TEST(BestTransfers, LaterTransfersLeaveTheBestAlone) {
   BestTransfers best;
+  RateCache rates;
   TransferFigures figures;
   const ScanState faster = transferState("1650", "14400");
-  ASSERT_TRUE(computeTransferFigures(faster, figures));
+  ASSERT_TRUE(computeTransferFigures(faster, rates, figures));
   updateBestTransfers(best, figures, true);
   const ScanState slower = scanState("SLOW POKE", "2400", "Xmodem", "20", "5", "Upld");
-  ASSERT_TRUE(computeTransferFigures(slower, figures));
+  ASSERT_TRUE(computeTransferFigures(slower, rates, figures));
   updateBestTransfers(best, figures, true);
   for (const TransferRecord* kept : {best.bestCps.get(), best.bestEfficiency.get()}) {
     EXPECT_EQ(kept->userName, "JOHN DOE");
@@ -293,11 +323,12 @@ TEST(BestTransfers, LaterTransfersLeaveTheBestAlone) {
 
 TEST(BestTransfers, BestKeepsItsTextsWhenTheLineIsOverwritten) {
   BestTransfers best;
+  RateCache rates;
   TransferFigures figures;
   std::string line = "1650 350";
   ScanState state = scanState("JOHN DOE", "14400", "Zmodem", std::string_view(line).substr(0, 4),
                               std::string_view(line).substr(5), "Down");
-  ASSERT_TRUE(computeTransferFigures(state, figures));
+  ASSERT_TRUE(computeTransferFigures(state, rates, figures));
   updateBestTransfers(best, figures, true);
   line.replace(0, line.size(), "9999 999");
   state.userName.assign("SOMEONE ELSE");
