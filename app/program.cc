@@ -216,9 +216,9 @@ void Program::openReports() {
 void Program::reportTransfer(const TransferView& record) {
   echoTransfer(console_, record);
   // Both reports show the same padded fields.
-  const RowFields row = rowFields(record);
-  plain_.writeRow(row);
-  ansi_.writeRow(row);
+  const TransferLayout layout = layOut(record);
+  plain_.writeRow(layout);
+  ansi_.writeRow(layout);
 }
 
 void Program::finishReports() {

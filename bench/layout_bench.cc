@@ -13,7 +13,7 @@ const TransferView Record{"JOHN DOE", "Zmodem", "14400", "350", "1650", "Down", 
 void putRows(benchmark::State& state, Frame frame) {
   char room[1024];
   for (auto _ : state) {
-    benchmark::DoNotOptimize(putRow(room, sizeof room, frame, rowFields(Record)));
+    benchmark::DoNotOptimize(putRow(room, sizeof room, frame, layOut(Record)));
     benchmark::DoNotOptimize(room);
   }
 }

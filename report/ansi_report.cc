@@ -17,7 +17,7 @@ void AnsiStyle::rule(Text& out, std::string_view rule) {
   out += rule;
 }
 
-void AnsiStyle::heading(Text& out) { out += ansiLine(headingCells()); }
+void AnsiStyle::heading(Text& out) { out += headingLine(Frame::Ansi); }
 
 void AnsiStyle::sectionHeading(Text& out, BestSectionKind kind) {
   out += AnsiBrightYellow;

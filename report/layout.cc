@@ -107,6 +107,9 @@ constexpr Separators PlainRowSeparators = separatorsOf(Frame::Plain, true);
 constexpr Separators AnsiCellSeparators = separatorsOf(Frame::Ansi, false);
 constexpr Separators AnsiRowSeparators = separatorsOf(Frame::Ansi, true);
 
+constexpr const Separators& cellSeparators(Frame frame) {
+  return frame == Frame::Plain ? PlainCellSeparators : AnsiCellSeparators;
+}
 constexpr const Separators& rowSeparators(Frame frame) {
   return frame == Frame::Plain ? PlainRowSeparators : AnsiRowSeparators;
 }
@@ -226,7 +229,7 @@ void putAnsiLine(char* out, const char* plain) {
   allColumns([&](auto i) {
     constexpr const Separator& separator = AnsiCellSeparators[i];
     constexpr std::size_t cellAt = PlainFixedLine.fieldAt[i] - Columns[i].lead.size();
-    static_assert(cellAt + 16 <= sizeof(RowFields::plain));
+    static_assert(cellAt + 16 <= sizeof(TransferLayout::plainRow));
     out = putInWords<separator.size>(out, separator.bytes.data());
     if constexpr (i + 1 < ColumnCount) {
       out = putInWords<ColumnWidths[i]>(out, plain + cellAt);
@@ -238,8 +241,10 @@ void putAnsiLine(char* out, const char* plain) {
   putBytes(out, AnsiCellSeparators[ColumnCount].view());
 }
 
-void appendLine(Text& out, const Separators& separators, const Fields& fields) {
-  forEachPiece(separators, fields, [&](std::string_view piece) { out += piece; });
+Text lineOf(const Separators& separators, const Fields& fields) {
+  Text line;
+  forEachPiece(separators, fields, [&](std::string_view piece) { line += piece; });
+  return line;
 }
 
 /// A row beyond the column limits, put piece by piece.
@@ -251,65 +256,40 @@ std::size_t putWideRow(char* out, std::size_t room, Frame frame, const TransferV
   return size;
 }
 
-Fields cellFields(const Cells& cells) {
-  Fields fields;
-  for (std::size_t i = 0; i < ColumnCount; ++i) fields[i].text = cells[i];
-  return fields;
-}
-
 }  // namespace
 
-Cells headingCells() {
-  Cells cells;
-  for (std::size_t i = 0; i < ColumnCount; ++i) cells[i] = Columns[i].heading;
-  return cells;
+Text headingLine(Frame frame) {
+  Fields fields;
+  for (std::size_t i = 0; i < ColumnCount; ++i) fields[i].text = Columns[i].heading;
+  return lineOf(cellSeparators(frame), fields);
 }
 
-RowFields rowFields(const TransferView& record) {
-  RowFields row;
-  row.record = &record;
-  row.fixed = layPlainLine(row.plain.data(), record);
-  return row;
+Text rowLine(Frame frame, const TransferView& record) {
+  return lineOf(rowSeparators(frame), paddedFields(record));
 }
 
-Cells formatCells(const TransferView& record) {
-  const Fields fields = paddedFields(record);
-  Cells cells;
-  for (std::size_t i = 0; i < ColumnCount; ++i) {
-    const PaddedField& field = fields[i];
-    cells[i].append(Columns[i].lead).append(field.before, ' ').append(field.text);
-    cells[i].append(field.after, ' ').append(Columns[i].tail);
-  }
-  return cells;
+TransferLayout layOut(const TransferView& record) {
+  TransferLayout layout;
+  layout.record = &record;
+  layout.fixed = layPlainLine(layout.plainRow.data(), record);
+  return layout;
 }
 
-Text plainLine(const Cells& cells) {
-  Text line;
-  appendLine(line, PlainCellSeparators, cellFields(cells));
-  return line;
-}
-
-Text ansiLine(const Cells& cells) {
-  Text line;
-  appendLine(line, AnsiCellSeparators, cellFields(cells));
-  return line;
-}
-
-std::size_t putRow(char* out, std::size_t room, Frame frame, const RowFields& row) {
-  if (!row.fixed) return putWideRow(out, room, frame, *row.record);
+std::size_t putRow(char* out, std::size_t room, Frame frame, const TransferLayout& layout) {
+  if (!layout.fixed) return putWideRow(out, room, frame, *layout.record);
   const std::size_t size = frame == Frame::Plain ? TableWidth : AnsiFixedSize;
   if (size > room) return 0;
   if (frame == Frame::Plain) {
-    std::memcpy(out, row.plain.data(), TableWidth);
+    std::memcpy(out, layout.plainRow.data(), TableWidth);
   } else {
-    putAnsiLine(out, row.plain.data());
+    putAnsiLine(out, layout.plainRow.data());
   }
   return size;
 }
 
-void forEachRowPiece(Frame frame, const RowFields& row,
+void forEachRowPiece(Frame frame, const TransferLayout& layout,
                      const std::function<void(std::string_view)>& add) {
-  forEachPiece(rowSeparators(frame), paddedFields(*row.record), add);
+  forEachPiece(rowSeparators(frame), paddedFields(*layout.record), add);
 }
 
 std::int64_t centringBlanks(std::int64_t length) {

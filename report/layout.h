@@ -75,39 +75,33 @@ inline constexpr std::string_view TopRule{detail::TopRuleBytes.data(), TableWidt
 inline constexpr std::string_view MiddleRule{detail::MiddleRuleBytes.data(), TableWidth};
 inline constexpr std::string_view BottomRule{detail::BottomRuleBytes.data(), TableWidth};
 
-/// The seven cells of a table line, in column order.
-using Cells = std::array<Text, ColumnCount>;
-
-/// The fixed cells of the heading line.
-Cells headingCells();
-/// The cells of a transfer's row; a field longer than its column is written whole.
-Cells formatCells(const TransferView& record);
-/// A vertical line, then each cell followed by a vertical line.
-Text plainLine(const Cells& cells);
-/// Each cell after a blue vertical line and its column's colour; a blue line at the end.
-Text ansiLine(const Cells& cells);
-
-/// How a table line is framed: plainLine, or ansiLine with its colours.
+/// How a table line is framed: plain, or with its colours.
 enum class Frame { Plain, Ansi };
 
-/// A transfer's row, laid out once for both frames; it views the record.
-struct RowFields {
+/// The heading line: the column headings between vertical lines.
+Text headingLine(Frame frame);
+/// A transfer's row, built piece by piece: each field padded in its column
+/// between the vertical lines; a field longer than its column is written whole.
+Text rowLine(Frame frame, const TransferView& record);
+
+/// A transfer laid out once for its echo and both of its rows; it views the record.
+struct TransferLayout {
   const TransferView* record = nullptr;
   /// Every field within its column's limit: the row has the table's fixed
-  /// layout, and plain holds its plain line.
+  /// layout, and plainRow holds its plain line.
   bool fixed = false;
-  std::array<char, TableWidth + 16> plain;  // room for reads of whole 16-byte words
+  std::array<char, TableWidth + 16> plainRow;  // room for reads of whole 16-byte words
 };
-RowFields rowFields(const TransferView& record);
-/// A row must not view a view that ends before it.
-RowFields rowFields(TransferView&& record) = delete;
+TransferLayout layOut(const TransferView& record);
+/// A layout must not view a view that ends before it.
+TransferLayout layOut(TransferView&& record) = delete;
 
-/// Puts the row at out, when it fits in room bytes. Gives the row's length,
-/// or 0 (nothing put) when it does not fit.
-std::size_t putRow(char* out, std::size_t room, Frame frame, const RowFields& row);
-/// Hands the row to add piece by piece, for a row too long to be put in one
+/// Puts rowLine of the laid-out transfer at out, when it fits in room bytes.
+/// Gives its length, or 0 (nothing put) when it does not fit.
+std::size_t putRow(char* out, std::size_t room, Frame frame, const TransferLayout& layout);
+/// Hands the pieces of rowLine to add, for a row too long to be put in one
 /// room: its fields are never copied.
-void forEachRowPiece(Frame frame, const RowFields& row,
+void forEachRowPiece(Frame frame, const TransferLayout& layout,
                      const std::function<void(std::string_view)>& add);
 
 /// Blanks before a text of length characters to centre it on an 80-column

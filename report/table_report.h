@@ -32,12 +32,12 @@ class TableReport {
     writeLine([](Text& out) { Style::heading(out); });
     writeRule(MiddleRule);
   }
-  void writeRow(const TransferView& record) { writeRow(rowFields(record)); }
+  void writeRow(const TransferView& record) { writeRow(layOut(record)); }
   /// The row goes straight into the file's buffer, or piece by piece when it is too long.
-  void writeRow(const RowFields& row) {
+  void writeRow(const TransferLayout& layout) {
     char* room = writer_.beginLine();
-    std::size_t placed = putRow(room, LineFiles::LineRoom, Style::frame, row);
-    if (placed == 0) [[unlikely]] return writeLongRow(row);
+    std::size_t placed = putRow(room, LineFiles::LineRoom, Style::frame, layout);
+    if (placed == 0) [[unlikely]] return writeLongRow(layout);
     writer_.endLine(room + placed);
   }
   /// The bottom rule that closes the main table.
@@ -58,9 +58,9 @@ class TableReport {
   }
 
  private:
-  [[gnu::noinline]] void writeLongRow(const RowFields& row) {
+  [[gnu::noinline]] void writeLongRow(const TransferLayout& layout) {
     files_.beginLine(channel_);
-    forEachRowPiece(Style::frame, row, [this](std::string_view piece) { files_.putInLine(piece); });
+    forEachRowPiece(Style::frame, layout, [this](std::string_view piece) { files_.putInLine(piece); });
     files_.endLine();
   }
   void writeRule(std::string_view rule) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -23,12 +24,12 @@ TransferRecord johnDoe() {
 }
 
 TEST(LayoutTest, WorkedExampleRow) {
-  EXPECT_EQ(plainLine(formatCells(johnDoe())),
+  EXPECT_EQ(rowLine(Frame::Plain, johnDoe()),
             boxed("| JOHN DOE              | Zmodem   | 14400 |    350 K |    1650 | Down | 115% |"));
 }
 
 TEST(LayoutTest, HeadingLine) {
-  EXPECT_EQ(plainLine(headingCells()),
+  EXPECT_EQ(headingLine(Frame::Plain),
             boxed("| User Name             | Protocol | Baud  | K-Bytes  | CPS     | Dir  | Eff. |"));
 }
 
@@ -41,20 +42,20 @@ TEST(LayoutTest, WorkedExampleAnsiRow) {
                          blue + "\x1b[0;1;32m    1650 " +                //
                          blue + "\x1b[0;1;34m Down " +                   //
                          blue + "\x1b[0;1;35m 115% " + blue;
-  Text line = ansiLine(formatCells(johnDoe()));
+  Text line = rowLine(Frame::Ansi, johnDoe());
   EXPECT_EQ(line, expected);
   EXPECT_EQ(line.size(), 193u);
-  EXPECT_EQ(withoutEscapes(line), plainLine(formatCells(johnDoe())));
+  EXPECT_EQ(withoutEscapes(line), rowLine(Frame::Plain, johnDoe()));
 }
 
 TEST(LayoutTest, AnsiHeadingLineIs193BytesWithThePlainCharacters) {
-  Text line = ansiLine(headingCells());
+  Text line = headingLine(Frame::Ansi);
   EXPECT_EQ(line.size(), 193u);
-  EXPECT_EQ(withoutEscapes(line), plainLine(headingCells()));
+  EXPECT_EQ(withoutEscapes(line), headingLine(Frame::Plain));
 }
 
 TEST(LayoutTest, RulesJoinWhereTheTableLinesHaveTheirVerticals) {
-  const std::string heading = plainLine(headingCells());
+  const std::string heading = headingLine(Frame::Plain);
   struct Case {
     std::string_view rule;
     char left, junction, right;
@@ -98,20 +99,25 @@ TEST(LayoutTest, CentredPutsTheBlanksFirst) {
 TEST(LayoutTest, FieldsAtTheirLimitsFillTheirCells) {
   TransferRecord full{std::string(22, 'U'), std::string(9, 'P'), "123456", "1234567",
                       "12345678", "Upxyz", "9999"};
-  Text line = plainLine(formatCells(full));
+  Text line = rowLine(Frame::Plain, full);
   EXPECT_EQ(line, boxed("| UUUUUUUUUUUUUUUUUUUUUU| PPPPPPPPP|123456 |1234567 K |12345678 | Upxyz|9999% |"));
   EXPECT_EQ(line.size(), 79u);
 }
 
+/// The cells of a plain table line, between its vertical lines.
+std::vector<std::string> cellsOf(const std::string& line) {
+  std::vector<std::string> cells;
+  for (std::size_t at = 1, next; (next = line.find('\xB3', at)) != std::string::npos; at = next + 1) {
+    cells.push_back(line.substr(at, next - at));
+  }
+  return cells;
+}
+
 TEST(LayoutTest, EmptyFieldsGiveBlankCells) {
-  Cells cells = formatCells(TransferRecord{});
-  EXPECT_EQ(cells[0], std::string(23, ' '));
-  EXPECT_EQ(cells[1], std::string(10, ' '));
-  EXPECT_EQ(cells[2], std::string(7, ' '));
-  EXPECT_EQ(cells[3], "        K ");
-  EXPECT_EQ(cells[4], std::string(9, ' '));
-  EXPECT_EQ(cells[5], std::string(6, ' '));
-  EXPECT_EQ(cells[6], "% ");
+  const std::vector<std::string> expected = {std::string(23, ' '), std::string(10, ' '), std::string(7, ' '),
+                                             "        K ",        std::string(9, ' '),  std::string(6, ' '),
+                                             "% "};
+  EXPECT_EQ(cellsOf(rowLine(Frame::Plain, TransferRecord{})), expected);
 }
 
 TEST(LayoutTest, FieldsBeyondTheirLimitsAreWrittenWholeWithoutPad) {
@@ -132,21 +138,22 @@ TEST(LayoutTest, FieldsBeyondTheirLimitsAreWrittenWholeWithoutPad) {
   for (const Case& c : cases) {
     TransferRecord record = johnDoe();
     record.*c.field = c.text;
-    Cells cells = formatCells(record);
-    EXPECT_EQ(cells[c.column], c.cell) << c.text;
-    Text line = plainLine(cells);
+    const Text line = rowLine(Frame::Plain, record);
+    std::vector<std::string> expected = cellsOf(rowLine(Frame::Plain, johnDoe()));
+    expected[c.column] = c.cell;
+    EXPECT_EQ(cellsOf(line), expected) << c.text;
     EXPECT_EQ(line.size(), 79 + c.cell.size() - ColumnWidths[c.column]) << c.text;
-    EXPECT_EQ(withoutEscapes(ansiLine(cells)), line) << c.text;
+    EXPECT_EQ(withoutEscapes(rowLine(Frame::Ansi, record)), line) << c.text;
   }
 }
 
 TEST(LayoutTest, FiveCharacterEfficiencyWidensTheLastCell) {
   TransferRecord record = johnDoe();
   record.efficiencyText = " 1000";
-  Text plain = plainLine(formatCells(record));
+  Text plain = rowLine(Frame::Plain, record);
   EXPECT_EQ(plain.size(), 80u);
   EXPECT_EQ(plain.substr(71), boxed("| 1000% |"));
-  Text ansi = ansiLine(formatCells(record));
+  Text ansi = rowLine(Frame::Ansi, record);
   EXPECT_EQ(ansi.size(), 194u);
   EXPECT_EQ(withoutEscapes(ansi), plain);
 }
@@ -165,10 +172,9 @@ TEST(LayoutTest, RowsInPlaceAndInPiecesMatchTheLines) {
   records[6].protocol = "ZmodemPlus";
   for (const TransferRecord& record : records) {
     const TransferView view = record;
-    const RowFields row = rowFields(view);
+    const TransferLayout row = layOut(view);
     for (Frame frame : {Frame::Plain, Frame::Ansi}) {
-      const Cells cells = formatCells(record);
-      const Text line = frame == Frame::Plain ? plainLine(cells) : ansiLine(cells);
+      const Text line = rowLine(frame, record);
       std::string room(1024, 'z');
       std::size_t size = putRow(room.data(), room.size(), frame, row);
       EXPECT_EQ(room.substr(0, size), line) << record.userName;
@@ -180,6 +186,28 @@ TEST(LayoutTest, RowsInPlaceAndInPiecesMatchTheLines) {
       Text pieces;
       forEachRowPiece(frame, row, [&](std::string_view piece) { pieces += piece; });
       EXPECT_EQ(pieces, line) << record.userName;
+    }
+  }
+}
+
+TEST(LayoutTest, RowsInPlaceMatchTheLinesForFieldsOfEveryLengthAroundTheLimits) {
+  std::mt19937 random(11);
+  const auto below = [&](std::size_t bound) {
+    return std::uniform_int_distribution<std::size_t>(0, bound - 1)(random);
+  };
+  const auto field = [&](std::size_t limit) {
+    std::string text(below(limit + 3), ' ');
+    for (char& c : text) c = static_cast<char>(below(4) == 0 ? below(256) : 'a' + below(26));
+    return text;
+  };
+  for (int round = 0; round < 20000; ++round) {
+    const TransferRecord record{field(22), field(9), field(6), field(7), field(8), field(5), field(4)};
+    const TransferView view = record;
+    const TransferLayout layout = layOut(view);
+    for (Frame frame : {Frame::Plain, Frame::Ansi}) {
+      std::string room(512, 'z');
+      const std::size_t size = putRow(room.data(), room.size(), frame, layout);
+      ASSERT_EQ(room.substr(0, size), rowLine(frame, view)) << "round " << round;
     }
   }
 }

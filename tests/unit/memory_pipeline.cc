@@ -58,7 +58,7 @@ std::size_t lineEndsIn(std::string_view text) {
 
 std::string plainHead() {
   std::string head;
-  for (const Text& line : {centred(TitleText), Text(TopRule), plainLine(headingCells()),
+  for (const Text& line : {centred(TitleText), Text(TopRule), headingLine(Frame::Plain),
                            Text(MiddleRule)}) {
     head += line + std::string(LineEnd);
   }

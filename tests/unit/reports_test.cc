@@ -100,7 +100,7 @@ TEST_F(ReportsTest, NoTransferGivesSixLines) {
   Reports reports = write({}, std::nullopt, std::nullopt);
   std::vector<std::string> expected{std::string(32, ' ') + "\xFE Tavrik v1.02a",
                                     text(TopRule),
-                                    plainLine(headingCells()),
+                                    headingLine(Frame::Plain),
                                     text(MiddleRule),
                                     text(BottomRule),
                                     centred(FooterText)};
@@ -113,9 +113,9 @@ TEST_F(ReportsTest, TransfersWithBothSectionsGiveNPlus14Lines) {
   const std::vector<std::string>& plain = reports.plain;
   ASSERT_EQ(plain.size(), 3u + 14u);
   EXPECT_EQ(reports.ansi.size(), 3u + 14u);
-  EXPECT_EQ(plain[4], plainLine(formatCells(johnDoe())));
-  EXPECT_EQ(plain[5], plainLine(formatCells(slowUpload())));
-  EXPECT_EQ(plain[6], plainLine(formatCells(fastBurst())));
+  EXPECT_EQ(plain[4], rowLine(Frame::Plain, johnDoe()));
+  EXPECT_EQ(plain[5], rowLine(Frame::Plain, slowUpload()));
+  EXPECT_EQ(plain[6], rowLine(Frame::Plain, fastBurst()));
   std::vector<std::string> sections(plain.begin() + 7, plain.end());
   std::vector<std::string> expected{text(BottomRule),
                                     std::string(26, ' ') + "User with the best CPS rate",
