@@ -1,12 +1,12 @@
 #include "app/diagnosis.h"
 
+#include <algorithm>
+
 #include "base/names.h"
+#include "base/visible_text.h"
 
 namespace tavrik {
 namespace {
-
-/// Bytes that no name part may hold, as the name rules list them.
-constexpr std::string_view ForbiddenBytes = "\"+,:;<=>[]|";
 
 /// The configuration key that names the file a step works on.
 struct PathKey {
@@ -29,24 +29,36 @@ PathKey pathKeyOf(Subject subject, const FailureContext& context) {
   }
 }
 
-/// text up to its first control byte, so that a note stays one line.
-std::string oneLine(std::string_view text) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (static_cast<unsigned char>(text[i]) < 0x20) return std::string(text.substr(0, i)) + "...";
-  }
-  return std::string(text);
-}
+/// A configuration line as the note quotes it, every control byte made visible.
+std::string quotedLine(std::string_view line) { return "\"" + visibleText(line) + "\""; }
 
-/// A configuration line as the note quotes it: tabs shown as \t, one line.
-std::string quotedLine(std::string_view line) {
-  std::string shown;
-  for (char c : line) shown += c == '\t' ? std::string("\\t") : std::string(1, c);
-  return "\"" + oneLine(shown) + "\"";
-}
-
+/// The directory of a host path; a drive's root keeps its slash ("D:/").
 std::string parentOf(const std::string& path) {
   std::size_t slash = path.rfind('/');
-  return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
+  if (slash == std::string::npos) return "/";
+  return path.substr(0, slash == 0 || (slash == 2 && path[1] == ':') ? slash + 1 : slash);
+}
+
+/// A host path as a note shows it: a Windows path ("D:/BBS") in Windows
+/// terms (D:\BBS), every control byte made visible.
+std::string shown(std::string_view path) {
+  std::string text(path);
+  if (text.size() >= 3 && text[1] == ':' && text[2] == '/') {
+    std::replace(text.begin(), text.end(), '/', '\\');
+  }
+  return visibleText(text);
+}
+
+/// The drives the host has, each with the directory it stands for.
+std::string driveRoots(System& system) {
+  std::string list;
+  for (char drive = 'A'; drive <= 'Z'; ++drive) {
+    std::string root = system.driveRoot(drive);
+    if (root.empty()) continue;
+    if (!list.empty()) list += ", ";
+    list += std::string(1, drive) + ": is " + shown(root);
+  }
+  return list.empty() ? "the host has no drives" : list;
 }
 
 bool isDirectory(System& system, const std::string& path) {
@@ -69,59 +81,71 @@ bool takesConsoleText(System& system, const std::string& path) {
   return false;
 }
 
-bool hasDotLedPart(std::string_view name) {
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    bool startsPart = i == 0 || name[i - 1] == '/' || name[i - 1] == '\\';
-    if (!startsPart || name[i] != '.') continue;
-    std::string_view rest = name.substr(i);
-    std::string_view part = rest.substr(0, rest.find_first_of("/\\"));
-    if (part != "." && part != "..") return true;
-  }
-  return false;
+/// The last part of a name, after its last "\\" or "/".
+std::string_view lastPart(std::string_view name) {
+  std::size_t split = name.find_last_of("/\\");
+  return split == std::string_view::npos ? name : name.substr(split + 1);
 }
 
 /// Which name rule name breaks, in words.
-std::string nameRuleBroken(std::string_view name) {
-  if (name.find('\n') != std::string_view::npos) {
-    return "the name runs on over several lines: lines end at CR, so a file with LF line "
-           "ends reads as one line";
-  }
-  bool hasDrive = name.size() >= 2 && name[1] == ':';
-  std::string_view rest = hasDrive ? name.substr(2) : name;
-  for (char c : rest) {
-    if (static_cast<unsigned char>(c) < 0x20) {
+std::string nameRuleBroken(System& system, std::string_view name) {
+  NameFault fault = brokenNameRule(system, name);
+  switch (fault.rule) {
+    case NameRule::ControlByte:
+      if (fault.byte == '\n') {
+        return "the name runs on over several lines: lines end at CR, so a file with LF line "
+               "ends reads as one line";
+      }
       return "the name holds a control byte such as a tab, which names may not hold";
-    }
-    if (ForbiddenBytes.find(c) != std::string_view::npos) {
-      return std::string("the name holds ") + c + ", which names may not hold (" +
-             std::string(ForbiddenBytes) + ")";
-    }
+    case NameRule::ForbiddenByte:
+      return std::string("the name holds ") + fault.byte + ", which names may not hold (" +
+             std::string(ForbiddenNameBytes) + ")";
+    case NameRule::Wildcard:
+      return "a name with * or ? can be looked for but not opened: give the file's own name";
+    case NameRule::DotPart:
+      return "a part that begins with a dot is taken only where that file or directory exists";
+    case NameRule::AboveRoot: return "the name's .. goes above the root directory";
+    case NameRule::PartTooLong: return "a part of the name is longer than the host takes";
+    case NameRule::PathTooLong: return "the whole name is longer than the host takes";
+    case NameRule::None: break;
   }
-  if (rest.find_first_of("*?") != std::string_view::npos) {
-    return "a name with * or ? can be looked for but not opened: give the file's own name";
+  std::string_view device = windowsDeviceOf(lastPart(name));
+  if (!device.empty()) {
+    return visibleText(lastPart(name)) + " is " + std::string(device) +
+           ", not a file: Windows gives no device but NUL as a file";
   }
-  if (hasDotLedPart(rest)) {
-    return "a part that begins with a dot is taken only where that file or directory exists";
-  }
-  return "the name is too long, or .. goes above the root directory";
+  return "the host refuses the name (too long, or a loop of symbolic links)";
+}
+
+/// What a path that exists but could not be opened is, when it is no file.
+std::string specialFileOf(System& system, const std::string& path) {
+  FileInfo info;
+  if (system.statPath(path, &info) != 0 || info.regular || info.directory) return {};
+  if (info.characterDevice) return shown(path) + " is a device that does not answer";
+  return shown(path) + " is a socket, not a file: it cannot be opened";
 }
 
 /// Why an open, read, write or close failed, in words, for the host path.
 std::string causeOf(System& system, ErrorCode code, const std::string& path) {
+  std::string name = shown(path);
   switch (code) {
-    case ErrorCode::FileNotFound: return "no such file in " + parentOf(path);
-    case ErrorCode::PathNotFound: return "the directory " + parentOf(path) + " does not exist";
+    case ErrorCode::FileNotFound: {
+      std::string special = specialFileOf(system, path);
+      return special.empty() ? "no such file in " + shown(parentOf(path)) : special;
+    }
+    case ErrorCode::PathNotFound:
+      return "the directory " + shown(parentOf(path)) + " does not exist";
     case ErrorCode::PathFileAccessError:
-      if (isDirectory(system, path)) return path + " is a directory";
-      return "access to " + path + " is denied (see its permissions and its directory's)";
-    case ErrorCode::PermissionDenied: return path + " is on a read-only file system";
-    case ErrorCode::DiskFull: return "the disk that holds " + path + " is full";
+      if (isDirectory(system, path)) return name + " is a directory";
+      return "access to " + name + " is denied (see its permissions and its directory's)";
+    case ErrorCode::PermissionDenied: return name + " is on a read-only file system";
+    case ErrorCode::DiskFull: return "the disk that holds " + name + " is full";
     case ErrorCode::TooManyFiles: return "no file handle or directory entry is left";
-    case ErrorCode::DeviceIoError: return "the device of " + path + " reported an I/O error";
+    case ErrorCode::DeviceIoError: return "the device of " + name + " reported an I/O error";
     case ErrorCode::DeviceUnavailable:
-      return "there is no such drive: C: is the root directory, and a name without a drive "
-             "starts at the current directory";
-    case ErrorCode::OutOfStringSpace: return "a line of " + path + " is too long to hold";
+      return "there is no such drive (" + driveRoots(system) +
+             "), and a name without a drive starts at the current directory";
+    case ErrorCode::OutOfStringSpace: return "a line of " + name + " is too long to hold";
     default: return std::string(errorMessage(code));
   }
 }
@@ -137,7 +161,7 @@ std::string_view verbOf(Action action) {
 
 /// A path key without a value: the key is missing, misspelt or empty.
 std::string explainEmptyPath(const PathKey& key, std::string_view configFileName) {
-  std::string cfg(configFileName);
+  std::string cfg = visibleText(configFileName);
   std::string k(key.key);
   if (key.note->given) {
     return k + "= in " + cfg + " is empty: give the " + std::string(key.what) +
@@ -156,9 +180,11 @@ std::string explainPathKey(System& system, const RunError& error, const PathKey&
   if (error.step.action == Action::Open && error.code == ErrorCode::BadFileNameOrNumber) {
     return explainEmptyPath(key, context.configFileName);
   }
-  std::string setting = std::string(key.key) + "=" + oneLine(*key.value) + " in " +
-                        std::string(context.configFileName);
-  if (error.code == ErrorCode::BadFileName) return setting + ": " + nameRuleBroken(*key.value);
+  std::string setting = std::string(key.key) + "=" + visibleText(*key.value) + " in " +
+                        visibleText(context.configFileName);
+  if (error.code == ErrorCode::BadFileName) {
+    return setting + ": " + nameRuleBroken(system, *key.value);
+  }
   if (error.code == ErrorCode::FileAlreadyOpen && takesConsoleText(system, error.path)) {
     return setting + ": that file is where this run's standard output or standard error goes; "
                      "give the report a file of its own";
@@ -170,7 +196,7 @@ std::string explainPathKey(System& system, const RunError& error, const PathKey&
            " (by another spelling or a link); give each file a name of its own";
   }
   if (error.step.action != Action::Open) {
-    return std::string(verbOf(error.step.action)) + " " + error.path + " (" + setting +
+    return std::string(verbOf(error.step.action)) + " " + shown(error.path) + " (" + setting +
            "): " + causeOf(system, error.code, error.path);
   }
   return setting + ": " + causeOf(system, error.code, error.path);
@@ -178,11 +204,13 @@ std::string explainPathKey(System& system, const RunError& error, const PathKey&
 
 std::string explainConfigurationFile(System& system, const RunError& error,
                                      std::string_view configFileName) {
-  std::string name = oneLine(configFileName);
-  if (error.code == ErrorCode::BadFileName) return name + ": " + nameRuleBroken(configFileName);
-  std::string path = error.path.empty() ? name : error.path;
-  return std::string(verbOf(error.step.action)) + " the configuration file " + path + ": " +
-         causeOf(system, error.code, path);
+  std::string name = visibleText(configFileName);
+  if (error.code == ErrorCode::BadFileName) {
+    return name + ": " + nameRuleBroken(system, configFileName);
+  }
+  std::string path = error.path.empty() ? std::string(configFileName) : error.path;
+  return std::string(verbOf(error.step.action)) + " the configuration file " + shown(path) +
+         ": " + causeOf(system, error.code, path);
 }
 
 }  // namespace
@@ -215,13 +243,13 @@ std::string explainMissingConfiguration(System& system, std::string_view configF
     }
   }
   std::string note =
-      "no configuration file: looked for " + oneLine(leaf) + " in " + oneLine(directory);
+      "no configuration file: looked for " + visibleText(leaf) + " in " + shown(directory);
   if (!isDirectory(system, directory)) note += ", a directory that does not exist";
   return note;
 }
 
 std::string explainLineFeeds(std::string_view fileName) {
-  return oneLine(fileName) +
+  return visibleText(fileName) +
          " has LF line ends but no CR, so it was read as one line; convert it with unix2dos "
          "or sed 's/$/\\r/'";
 }

@@ -6,9 +6,6 @@
 namespace tavrik {
 namespace {
 
-/// Bytes that no name part may hold, besides those below 0x20.
-constexpr std::string_view ForbiddenBytes = "\"+,:;<=>[]|";
-
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
 /// An upper-cased name cut at its separators: one part more than there are
@@ -43,17 +40,16 @@ NameParts splitName(System& system, std::string_view name, Step step) {
   return result;
 }
 
-/// Applies the host's naming rules to one part; wildcards allows "*" and "?".
-void checkPart(System& system, std::string_view part, bool wildcards, Step step) {
-  if (part.size() > system.nameMax()) fail(ErrorCode::BadFileName, step);
-  if (part == "." || part == "..") return;
+/// The first of the host's naming rules that one part breaks; wildcards allows "*" and "?".
+NameFault checkPart(System& system, std::string_view part, bool wildcards) {
+  if (part.size() > system.nameMax()) return {NameRule::PartTooLong};
+  if (part == "." || part == "..") return {};
   for (char c : part) {
-    bool control = static_cast<unsigned char>(c) < 0x20;
-    bool wildcard = c == '*' || c == '?';
-    if (control || ForbiddenBytes.find(c) != std::string_view::npos || (wildcard && !wildcards)) {
-      fail(ErrorCode::BadFileName, step);
-    }
+    if (static_cast<unsigned char>(c) < 0x20) return {NameRule::ControlByte, c};
+    if (ForbiddenNameBytes.find(c) != std::string_view::npos) return {NameRule::ForbiddenByte, c};
+    if ((c == '*' || c == '?') && !wildcards) return {NameRule::Wildcard, c};
   }
+  return {};
 }
 
 std::string joinPath(std::string_view directory, std::string_view name) {
@@ -81,38 +77,63 @@ std::string findEntry(System& system, const std::string& directory, std::string_
 /// The entry that part names in directory; part itself when there is none. A
 /// part that begins with a dot is a name of the host's own (a hidden file or
 /// directory): it is taken only where it exists, else it is refused.
-std::string matchEntry(System& system, const std::string& directory, std::string_view part,
-                       Step step) {
-  std::string entry = findEntry(system, directory, part);
-  if (!entry.empty()) return entry;
-  if (beginsWithDot(part)) fail(ErrorCode::BadFileName, step);
-  return std::string(part);
+NameFault matchEntry(System& system, const std::string& directory, std::string_view part,
+                     std::string& entry) {
+  entry = findEntry(system, directory, part);
+  if (!entry.empty()) return {};
+  if (beginsWithDot(part)) return {NameRule::DotPart};
+  entry = part;
+  return {};
 }
 
 /// Walks path through one part: "." stays, ".." goes up but never above
 /// root, any other part goes down into its matching entry.
-void stepInto(System& system, std::string& path, std::string_view root, std::string_view part,
-              Step step) {
-  if (part.empty() || part == ".") return;
+NameFault stepInto(System& system, std::string& path, std::string_view root,
+                   std::string_view part) {
+  if (part.empty() || part == ".") return {};
   if (part == "..") {
-    if (path.size() <= root.size()) fail(ErrorCode::BadFileName, step);
+    if (path.size() <= root.size()) return {NameRule::AboveRoot};
     path.resize(std::max(path.rfind('/'), root.size()));
-    return;
+    return {};
   }
-  path = joinPath(path, matchEntry(system, path, part, step));
+  std::string entry;
+  NameFault fault = matchEntry(system, path, part, entry);
+  if (fault.rule == NameRule::None) path = joinPath(path, entry);
+  return fault;
 }
 
 /// The host path that the first count parts of name lead to.
-std::string walkParts(System& system, const NameParts& name, std::size_t count,
-                      Step step) {
+NameFault walkParts(System& system, const NameParts& name, std::size_t count,
+                    std::string& path) {
   bool fromWorkingDirectory = !name.fromRoot && name.drive == system.currentDrive();
-  std::string path = fromWorkingDirectory ? system.workingDirectory() : name.root;
-  for (std::size_t i = 0; i < count; ++i) stepInto(system, path, name.root, name.parts[i], step);
-  return path;
+  path = fromWorkingDirectory ? system.workingDirectory() : name.root;
+  for (std::size_t i = 0; i < count; ++i) {
+    NameFault fault = stepInto(system, path, name.root, name.parts[i]);
+    if (fault.rule != NameRule::None) return fault;
+  }
+  return {};
 }
 
-void checkPathLength(System& system, const std::string& path, Step step) {
-  if (path.size() > system.pathMax()) fail(ErrorCode::BadFileName, step);
+NameFault checkPathLength(System& system, const std::string& path) {
+  return path.size() > system.pathMax() ? NameFault{NameRule::PathTooLong} : NameFault{};
+}
+
+/// Completes the upper-cased name up to its directory parts, or all of it
+/// when not pattern; the last part of a pattern is checked, not walked.
+NameFault completeParts(System& system, const NameParts& parts, bool pattern,
+                        std::string& path) {
+  std::size_t walked = parts.parts.size() - (pattern ? 1 : 0);
+  for (std::size_t i = 0; i < parts.parts.size(); ++i) {
+    NameFault fault = checkPart(system, parts.parts[i], pattern && i == walked);
+    if (fault.rule != NameRule::None) return fault;
+  }
+  NameFault fault = walkParts(system, parts, walked, path);
+  if (fault.rule != NameRule::None) return fault;
+  return checkPathLength(system, pattern ? joinPath(path, parts.parts.back()) : path);
+}
+
+void failOnFault(const NameFault& fault, Step step) {
+  if (fault.rule != NameRule::None) fail(ErrorCode::BadFileName, step);
 }
 
 /// '*' matches any run of bytes, '?' any one byte; name is upper-cased first.
@@ -161,24 +182,45 @@ Text firstRegularMatch(System& system, const std::string& directory, std::string
 
 }  // namespace
 
+NameFault brokenNameRule(System& system, std::string_view name, bool pattern) {
+  std::string upper = upperCase(name);
+  try {
+    NameParts parts = splitName(system, upper, {Subject::None, Action::None});
+    std::string path;
+    return completeParts(system, parts, pattern, path);
+  } catch (const RunError&) {
+    return {};  // a drive the host lacks breaks no name rule
+  }
+}
+
+std::string_view windowsDeviceOf(std::string_view part) {
+  std::string_view base = part.substr(0, part.find('.'));
+  base = base.substr(0, base.find_last_not_of(' ') + 1);
+  std::string upper = upperCase(base);
+  if (upper == "CON" || upper == "CONIN$" || upper == "CONOUT$") return "the console";
+  if (upper == "PRN") return "the printer";
+  if (upper == "AUX") return "the first serial port";
+  if (upper == "NUL") return NullDevice;
+  bool numbered = upper.size() == 4 && upper[3] >= '1' && upper[3] <= '9';
+  if (numbered && upper.starts_with("COM")) return "a serial port";
+  if (numbered && upper.starts_with("LPT")) return "a printer port";
+  return {};
+}
+
 std::string completeName(System& system, std::string_view name, Step step) {
   std::string upper = upperCase(name);
   NameParts parts = splitName(system, upper, step);
-  for (std::string_view part : parts.parts) checkPart(system, part, false, step);
-  std::string path = walkParts(system, parts, parts.parts.size(), step);
-  checkPathLength(system, path, step);
+  std::string path;
+  failOnFault(completeParts(system, parts, false, path), step);
   return path;
 }
 
 Text findFile(System& system, std::string_view name, Step step) {
   std::string upper = upperCase(name);
   NameParts parts = splitName(system, upper, step);
-  std::size_t directoryParts = parts.parts.size() - 1;
-  for (std::size_t i = 0; i < directoryParts; ++i) checkPart(system, parts.parts[i], false, step);
+  std::string directory;
+  failOnFault(completeParts(system, parts, true, directory), step);
   std::string_view pattern = parts.parts.back();
-  checkPart(system, pattern, true, step);
-  std::string directory = walkParts(system, parts, directoryParts, step);
-  checkPathLength(system, joinPath(directory, pattern), step);
   return firstRegularMatch(system, directory, pattern.empty() ? "*" : pattern);
 }
 

@@ -12,6 +12,41 @@
 
 namespace tavrik {
 
+/// Bytes that no name part may hold, besides those below 0x20.
+inline constexpr std::string_view ForbiddenNameBytes = "\"+,:;<=>[]|";
+
+/// The name rules: each is a way a name is refused with code 64.
+enum class NameRule {
+  None,
+  ControlByte,    ///< a part holds a byte below 0x20
+  ForbiddenByte,  ///< a part holds one of ForbiddenNameBytes
+  Wildcard,       ///< a name to open holds "*" or "?"
+  PartTooLong,    ///< a part is longer than the host takes
+  DotPart,        ///< a part that begins with a dot names nothing that exists
+  AboveRoot,      ///< ".." goes above the root
+  PathTooLong,    ///< the completed path is longer than the host takes
+};
+
+/// The first rule that a name breaks, and the byte that breaks it.
+struct NameFault {
+  NameRule rule = NameRule::None;
+  char byte = 0;  ///< for ControlByte, ForbiddenByte and Wildcard
+};
+
+/// The rule that completeName (or findFile, when pattern) refuses name by;
+/// None when it takes the name or fails for another cause, such as a drive
+/// the host lacks.
+NameFault brokenNameRule(System& system, std::string_view name, bool pattern = false);
+
+/// What the Windows device that a name part stands for in every directory
+/// is, in words ("the printer"); empty for a part that names no device.
+/// CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9, CONIN$ and CONOUT$ are
+/// devices, with any extension and blanks after the base name.
+std::string_view windowsDeviceOf(std::string_view part);
+
+/// What windowsDeviceOf gives for NUL, the one device that takes a report.
+inline constexpr std::string_view NullDevice = "the null device";
+
 /// Completes name into a host path: a drive letter stands for the host's root
 /// of that drive, a name that does not begin with "\" or "/" is taken from
 /// the working directory (of the current drive), "." and ".."

@@ -2,7 +2,10 @@
 // the file, the key and what to do, and a file with LF line ends is pointed
 // out. Standard output keeps its exact bytes.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -68,7 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "my.cfg", "Bad file name", "0106:0002",
                  "tavrik: MY.CFG has LF line ends but no CR, so it was read as one line; "
                  "convert it with unix2dos or sed 's/$/\\r/'\n"
-                 "tavrik: LOGPATH=BOARD.LOG... in MY.CFG: the name runs on over several lines: "
+                 "tavrik: LOGPATH=BOARD.LOG\\nOUTPUTASCII=A.TXT\\n in MY.CFG: the name runs on "
+                 "over several lines: "
                  "lines end at CR, so a file with LF line ends reads as one line\n"},
         NoteCase{"NoLogPathLine", {{"my.cfg", Reports}}, "my.cfg", "Bad file name or number",
                  "0106:0002",
@@ -87,7 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "Bad file name or number", "0106:0002",
                  "tavrik: MY.CFG has LF line ends but no CR, so it was read as one line; "
                  "convert it with unix2dos or sed 's/$/\\r/'\n"
-                 "tavrik: MY.CFG has no LOGPATH= line: \"LOGPATH = BOARD.LOG...\" is not one "
+                 "tavrik: MY.CFG has no LOGPATH= line: \"LOGPATH = BOARD.LOG\\nOUTPUTASCII=A.TXT\\n\" "
+                 "is not one "
                  "(write LOGPATH=value, with no blank before or after the key)\n"},
         NoteCase{"KeyIndented", {{"my.cfg", "LOGPATH=x\r\n  OUTPUTASCII=a.txt\r\n"}}, "my.cfg",
                  "File not found", "0106:0002",
@@ -201,6 +206,42 @@ TEST(Diagnostic, ComesAfterTheConsoleTextInAFileThatTakesBothStreams) {
             startBanner() + errorReport("File not found", "0106:0002") +
                 "tavrik: LOGPATH=BOARD.LOG in MY.CFG: no such file in " + sandbox.directory() +
                 "\n");
+}
+
+TEST(Diagnostic, ShowsTheControlBytesOfNamesAsEscapes) {
+  Sandbox sandbox;
+  const std::string title = "x\x1b]0;owned\x07\x9b" "2J";
+  std::filesystem::create_directory(sandbox.path(title));
+  std::string run = "cd '" + sandbox.path(title) + "' && " TAVRIK_COMMAND;
+  std::string quiet = " >out.txt 2>err.txt </dev/null";
+  ASSERT_EQ(WEXITSTATUS(std::system((run + quiet).c_str())), 1);
+  EXPECT_EQ(sandbox.read(title + "/err.txt"), "tavrik: no configuration file: looked for "
+                                              "TAVRIK.CFG in " + sandbox.directory() +
+                                                  "/x\\e]0;owned\\x07\\x9B2J\n");
+  ASSERT_EQ(WEXITSTATUS(std::system((run + " \"$(printf 'a\\033]0;b\\007.cfg')\"" + quiet).c_str())),
+            255);
+  EXPECT_EQ(sandbox.read(title + "/err.txt"),
+            "tavrik: A\\e]0;B\\x07.CFG: the name holds a control byte such as a tab, which names "
+            "may not hold\n");
+}
+
+TEST(Diagnostic, NamesASocketGivenAsTheLog) {
+  Sandbox sandbox;
+  int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::string path = sandbox.path("BOARD.LOG");
+  ASSERT_LT(path.size(), sizeof address.sun_path);
+  path.copy(address.sun_path, path.size());
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  sandbox.write("my.cfg", "LOGPATH=board.log\r\n" + Reports);
+  RunResult result = runTavrik(sandbox, {"my.cfg"});
+  ::close(listener);
+  EXPECT_EQ(result.exitCode, 255);
+  EXPECT_EQ(result.output, startBanner() + errorReport("File not found", "0106:0002"));
+  EXPECT_EQ(result.errors, "tavrik: LOGPATH=BOARD.LOG in MY.CFG: " + path +
+                               " is a socket, not a file: it cannot be opened\n");
 }
 
 }  // namespace

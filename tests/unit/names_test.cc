@@ -223,6 +223,49 @@ TEST_F(NamesTest, RefusesEachForbiddenByteInAnyPart) {
   }
 }
 
+TEST_F(NamesTest, ReportsTheRuleThatAnOpenOrAFindRefusesANameBy) {
+  struct Case {
+    std::string name;
+    bool pattern;
+    NameRule rule;
+    char byte;
+  };
+  const Case cases[] = {
+      {"README.TXT", false, NameRule::None, 0},
+      {"D:\\FOO", false, NameRule::None, 0},  // no such drive: code 68, no name rule
+      {"SUB\\A\tB", false, NameRule::ControlByte, '\t'},
+      {"A\nB", false, NameRule::ControlByte, '\n'},
+      {"A|B.CFG", false, NameRule::ForbiddenByte, '|'},
+      {"1:FOO", false, NameRule::ForbiddenByte, ':'},
+      {"R?N.CFG", false, NameRule::Wildcard, '?'},
+      {"R?N.CFG", true, NameRule::None, 0},
+      {"F*\\X", true, NameRule::Wildcard, '*'},
+      {std::string(system_.nameMax() + 1, 'A'), false, NameRule::PartTooLong, 0},
+      {".NOSUCH", false, NameRule::DotPart, 0},
+      {".HIDDEN", false, NameRule::None, 0},
+      {"C:\\..", false, NameRule::AboveRoot, 0},
+  };
+  for (const Case& c : cases) {
+    NameFault fault = brokenNameRule(system_, c.name, c.pattern);
+    EXPECT_EQ(fault.rule, c.rule) << c.name;
+    EXPECT_EQ(fault.byte, c.byte) << c.name;
+    bool refused = codeOf([&] { c.pattern ? (void)find(c.name) : (void)complete(c.name); }) == 64;
+    EXPECT_EQ(refused, c.rule != NameRule::None) << c.name << ": the rule and the refusal agree";
+  }
+}
+
+TEST(WindowsDevice, IsEveryReservedNameWithAnyExtension) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"PRN", "the printer"},       {"prn.txt", "the printer"}, {"LPT1", "a printer port"},
+      {"LPT9.LOG", "a printer port"}, {"COM1", "a serial port"}, {"AUX", "the first serial port"},
+      {"CON", "the console"},       {"CONOUT$", "the console"}, {"NUL", "the null device"},
+      {"NUL.ANS", "the null device"}, {"COM1 .TXT", "a serial port"}, {"LPT0", ""},
+      {"COM10", ""},                {"CONSOLE", ""},           {"PRNX", ""},
+      {"XPRN", ""},                 {"", ""},
+  };
+  for (const auto& [part, device] : cases) EXPECT_EQ(windowsDeviceOf(part), device) << part;
+}
+
 TEST_F(NamesTest, AppliesTheHostLimitsOfPartAndPath) {
   std::size_t nameMax = system_.nameMax();
   EXPECT_EQ(complete(std::string(nameMax, 'A')), root_ + "/" + std::string(nameMax, 'A'));
