@@ -9,6 +9,7 @@
 #include <csignal>
 
 #include "base/interrupts.h"
+#include "base/names.h"
 
 namespace tavrik {
 namespace {
@@ -54,6 +55,15 @@ int errorNumber(DWORD error) {
 }
 
 int lastError() { return -errorNumber(GetLastError()); }
+
+/// True when path's last part names a device other than NUL, which Windows
+/// finds in every directory; such a name is refused as an invalid name, so
+/// that no port, printer or console is ever read or written as a file.
+bool namesDevice(const std::string& path) {
+  std::string_view leaf = std::string_view(path).substr(path.find_last_of("/\\") + 1);
+  std::string_view device = windowsDeviceOf(leaf);
+  return !device.empty() && device != NullDevice;
+}
 
 bool isConsole(HANDLE handle) {
   DWORD mode = 0;
@@ -187,16 +197,19 @@ int Win32System::adopt(void* opened) {
 }
 
 int Win32System::openForReading(const std::string& path) {
+  if (namesDevice(path)) return -ENAMETOOLONG;
   return adopt(CreateFileA(path.c_str(), GENERIC_READ, SharedAccess, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 int Win32System::openForWriting(const std::string& path) {
+  if (namesDevice(path)) return -ENAMETOOLONG;
   return adopt(CreateFileA(path.c_str(), GENERIC_WRITE, SharedAccess, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 int Win32System::createForWriting(const std::string& path) {
+  if (namesDevice(path)) return -ENAMETOOLONG;
   return adopt(CreateFileA(path.c_str(), GENERIC_WRITE, SharedAccess, nullptr, CREATE_NEW,
                            FILE_ATTRIBUTE_NORMAL, nullptr));
 }

@@ -67,5 +67,25 @@ INSTANTIATE_TEST_SUITE_P(
         StreamCase{"NulBesideStdoutOnNul", "nul", "NUL", "", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+class DeviceName : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(DeviceName, IsRefusedAsAReportAndAsTheLog) {
+  Sandbox sandbox;
+  sandbox.write("host.log", transfers(1, 3));
+  sandbox.write("report.cfg", configuration("host.log", GetParam(), "a.ans"));
+  RunResult report = runTavrik(sandbox, {"report.cfg"});
+  EXPECT_EQ(report.exitCode, 255);
+  EXPECT_EQ(maskAddress(report.output), startBanner() + errorReport("Bad file name"));
+  EXPECT_FALSE(sandbox.exists("A.ANS"));
+  sandbox.write("log.cfg", configuration(GetParam(), "a.txt", "a.ans"));
+  RunResult log = runTavrik(sandbox, {"log.cfg"});
+  EXPECT_EQ(log.exitCode, 255);
+  EXPECT_EQ(maskAddress(log.output), startBanner() + errorReport("Bad file name"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, DeviceName,
+                         ::testing::Values("PRN", "lpt1", "COM1", "aux", "CON", "com9.txt",
+                                           "sub\\LPT2.ANS", "CONOUT$"));
+
 }  // namespace
 }  // namespace tavrik::testing
