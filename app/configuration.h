@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "base/line_files.h"
 #include "base/text.h"
@@ -26,19 +27,40 @@ struct PathKeyNote {
                        ///< without its trailing blanks and tabs
 };
 
-/// What the file said about the three path keys, and whether it holds LF
-/// bytes but no CR, so that it was read as one line.
+/// A line that does less than it looks meant to, or that a later line undoes.
+struct ConfigurationRemark {
+  enum class Kind {
+    MisspeltKey,    ///< key is none of the six but close to meant; the line is ignored
+    SwitchMeantOn,  ///< value switches key off but looks meant to switch it on
+    LeadingBlanks,  ///< value begins with blanks or tabs, which stay part of it
+    RepeatedKey,    ///< key stands on lines lines; value is that of the last
+  };
+  Kind kind;
+  Text key;
+  std::string_view meant;
+  Text value;
+  int lines = 1;
+};
+
+/// What the file said about the three path keys, what it did that may not
+/// have been meant, and whether it holds LF bytes but no CR, so that it was
+/// read as one line.
 struct ConfigurationNotes {
   PathKeyNote logPath;
   PathKeyNote outputAsciiPath;
   PathKeyNote outputAnsiPath;
+  std::vector<ConfigurationRemark> remarks;  ///< in the order of the lines
+  unsigned keysGiven = 0;                    ///< a bit for each key that a line set
   bool lineFeedsWithoutCarriageReturn = false;
 };
+
+/// True for the three keys that take a switch value.
+bool isSwitchKey(std::string_view key);
 
 /// Applies one line of the configuration file to settings.
 void applyConfigurationLine(std::string_view line, RunSettings& settings);
 
-/// Notes what one line says about the path keys.
+/// Notes what one line says about the path keys and what it may do unmeant.
 void noteConfigurationLine(std::string_view line, ConfigurationNotes& notes);
 
 /// Reads the open configuration file under channel to its end into settings,

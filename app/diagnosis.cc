@@ -248,6 +248,44 @@ std::string explainMissingConfiguration(System& system, std::string_view configF
   return note;
 }
 
+/// The blanks and tabs that value begins with, in words: "the blank", "the 2 tabs".
+std::string leadingBlanksOf(std::string_view value) {
+  std::size_t count = value.find_first_not_of(" \t");
+  std::string_view lead = value.substr(0, count);
+  bool blanks = lead.find('\t') == std::string_view::npos;
+  bool tabs = lead.find(' ') == std::string_view::npos;
+  std::string what = blanks ? "blank" : tabs ? "tab" : "blanks and tab";
+  if (count == 1) return "the " + what + " after the = is";
+  return "the " + std::to_string(count) + " " + what + "s after the = are";
+}
+
+std::string explainRemark(const ConfigurationRemark& remark) {
+  std::string key = visibleText(remark.key);
+  std::string setting = key + "=" + visibleText(remark.value);
+  switch (remark.kind) {
+    case ConfigurationRemark::Kind::MisspeltKey: {
+      bool blanks = remark.key.find_first_of(" \t") != Text::npos;
+      return (blanks ? "\"" + key + "\"" : key) + " is no key; did you mean " +
+             std::string(remark.meant) + "? the line is ignored";
+    }
+    case ConfigurationRemark::Kind::SwitchMeantOn:
+      return setting + " switches " + key + " off: only TRUE, T, YES and Y switch it on";
+    case ConfigurationRemark::Kind::LeadingBlanks:
+      return setting + ": " + leadingBlanksOf(remark.value) + " kept as part of the value" +
+             (isSwitchKey(remark.key) ? ", which switches " + key + " off" : "");
+    case ConfigurationRemark::Kind::RepeatedKey:
+      return key + " is given on " + std::to_string(remark.lines) +
+             " lines; the last one counts: " + setting;
+  }
+  return {};
+}
+
+std::vector<std::string> explainRemarks(const ConfigurationNotes& notes) {
+  std::vector<std::string> lines;
+  for (const ConfigurationRemark& remark : notes.remarks) lines.push_back(explainRemark(remark));
+  return lines;
+}
+
 std::string explainLineFeeds(std::string_view fileName) {
   return visibleText(fileName) +
          " has LF line ends but no CR, so it was read as one line; convert it with unix2dos "

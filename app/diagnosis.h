@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/configuration.h"
 #include "base/errors.h"
@@ -23,6 +24,10 @@ std::string explainFailure(System& system, const RunError& error, const FailureC
 
 /// Where the missing configuration file was looked for, without "tavrik: ".
 std::string explainMissingConfiguration(System& system, std::string_view configFileName);
+
+/// One note for each line of the configuration file that did less than it
+/// looks meant to, or that a later line undid; without "tavrik: ".
+std::vector<std::string> explainRemarks(const ConfigurationNotes& notes);
 
 /// The line-end note for a file that holds LF bytes but no CR.
 std::string explainLineFeeds(std::string_view fileName);

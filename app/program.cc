@@ -177,6 +177,7 @@ void Program::readSettings() {
   if (notes_.lineFeedsWithoutCarriageReturn) {
     console_.writeNote(explainLineFeeds(upperCase(configFileName_)));
   }
+  for (const std::string& note : explainRemarks(notes_)) console_.writeNote(note);
 }
 
 void Program::scanLog() {

@@ -208,6 +208,30 @@ TEST(Diagnostic, ComesAfterTheConsoleTextInAFileThatTakesBothStreams) {
                 "\n");
 }
 
+TEST(Diagnostic, TellsTheLinesOfTheConfigurationThatMayNotDoWhatTheyLookMeantFor) {
+  Sandbox sandbox;
+  sandbox.write("b.log", "");
+  sandbox.write("my.cfg",
+                "; Tavrik = the transfer report\r\n[Paths]\r\nLOGPATH=b.log\r\n" + Reports +
+                    "CalcTopEf=no\r\nUSEALIAS=1\r\nCALCTOPCPS=On\r\nOUTPUTANSI= a.ans\r\n"
+                    "CALCTOPEFF=Y\r\ncalctopeff= y\r\nLOGPATH =x\r\n");
+  RunResult result = runTavrik(sandbox, {"my.cfg"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.output, startBanner() + closingBanner());
+  EXPECT_EQ(result.errors,
+            "tavrik: CALCTOPEF is no key; did you mean CALCTOPEFF? the line is ignored\n"
+            "tavrik: USEALIAS=1 switches USEALIAS off: only TRUE, T, YES and Y switch it on\n"
+            "tavrik: CALCTOPCPS=ON switches CALCTOPCPS off: only TRUE, T, YES and Y switch it "
+            "on\n"
+            "tavrik: OUTPUTANSI is given on 2 lines; the last one counts: OUTPUTANSI= A.ANS\n"
+            "tavrik: OUTPUTANSI= A.ANS: the blank after the = is kept as part of the value\n"
+            "tavrik: CALCTOPEFF is given on 2 lines; the last one counts: CALCTOPEFF= Y\n"
+            "tavrik: CALCTOPEFF= Y: the blank after the = is kept as part of the value, which "
+            "switches CALCTOPEFF off\n"
+            "tavrik: \"LOGPATH \" is no key; did you mean LOGPATH? the line is ignored\n");
+  EXPECT_TRUE(sandbox.exists(" A.ANS")) << "the value keeps its blank";
+}
+
 TEST(Diagnostic, ShowsTheControlBytesOfNamesAsEscapes) {
   Sandbox sandbox;
   const std::string title = "x\x1b]0;owned\x07\x9b" "2J";

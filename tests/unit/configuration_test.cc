@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace tavrik {
 namespace {
 
@@ -94,6 +97,96 @@ TEST(ConfigurationNotes, TellAPathKeyGivenFromOneMeantButMisspelt) {
     EXPECT_EQ(notes.logPath.given, c.given) << c.line;
     EXPECT_EQ(notes.logPath.nearMiss, c.nearMiss) << c.line;
   }
+}
+
+/// The remarks of the lines, each as kind letter, key and what follows: "M KEY MEANT" for a
+/// misspelt key, "S KEY VALUE" for a switch meant on, "B KEY VALUE" for leading blanks, and
+/// "R KEY LINES VALUE" for a repeated key.
+std::vector<std::string> remarksOf(std::initializer_list<std::string_view> lines) {
+  ConfigurationNotes notes;
+  for (std::string_view line : lines) noteConfigurationLine(line, notes);
+  std::vector<std::string> shown;
+  for (const ConfigurationRemark& r : notes.remarks) {
+    using Kind = ConfigurationRemark::Kind;
+    switch (r.kind) {
+      case Kind::MisspeltKey: shown.push_back("M " + r.key + " " + std::string(r.meant)); break;
+      case Kind::SwitchMeantOn: shown.push_back("S " + r.key + " " + r.value); break;
+      case Kind::LeadingBlanks: shown.push_back("B " + r.key + " " + r.value); break;
+      case Kind::RepeatedKey:
+        shown.push_back("R " + r.key + " " + std::to_string(r.lines) + " " + r.value);
+        break;
+    }
+  }
+  return shown;
+}
+
+TEST(ConfigurationNotes, TellAKeyCloseToOneOfTheSix) {
+  struct Case {
+    std::string_view line;
+    std::string_view remark;  // empty for none
+  };
+  const Case cases[] = {
+      {"CALCTOPEF=no", "M CALCTOPEF CALCTOPEFF"},       // a byte left out
+      {"CALCTOPEFFF=Y", "M CALCTOPEFFF CALCTOPEFF"},    // one put in
+      {"CALCTOPEFG=Y", "M CALCTOPEFG CALCTOPEFF"},      // one changed
+      {"useailas=y", "M USEAILAS USEALIAS"},            // two swapped
+      {"CALC TOP CPS=y", "M CALC TOP CPS CALCTOPCPS"},  // two edits
+      {"LOGPATH =a.log", "M LOGPATH  LOGPATH"},         // blanks around the key
+      {"\tOUTPUTANSI=a.ans", "M \tOUTPUTANSI OUTPUTANSI"},
+      {"OUTPUT_ASCII=a", "M OUTPUT_ASCII OUTPUTASCII"},
+      {"LOGFILE=a.log", ""},                             // three edits from LOGPATH
+      {"PATH=a", ""},
+      {"; LOGPATH=a.log", ""},                           // a comment
+      {"# CALCTOPEF=Y", ""},
+      {"[LOGPATH]=x", ""},                               // a heading
+      {"LOGPATH", ""},                                   // no "=": no key at all
+      {"CALCTOPEF", ""},
+      {"", ""},
+      {"=Y", ""},
+      {"LOGPATH=a.log", ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> remarks = remarksOf({c.line});
+    if (c.remark.empty()) {
+      EXPECT_TRUE(remarks.empty()) << c.line;
+    } else {
+      EXPECT_EQ(remarks, std::vector<std::string>{std::string(c.remark)}) << c.line;
+    }
+  }
+}
+
+TEST(ConfigurationNotes, TellASwitchValueThatLooksMeantToSwitchOn) {
+  struct Case {
+    std::string_view value;
+    bool meantOn;
+  };
+  const Case cases[] = {
+      {"1", true},      {"on", true},   {"Enabled", true}, {"enable", true}, {"-1", true},
+      {"YES ; on", true}, {"Y\t", true}, {"Y\t;x", true}, {"TURE", true},  {"ye", true},
+      {"yess", true},   {"true.", true}, {"N", false},     {"No", false},    {"0", false},
+      {"False", false}, {"OFF", false}, {"", false},       {"YES", false},   {"t", false},
+      {"X", false},     {"DISABLED", false},
+  };
+  for (const Case& c : cases) {
+    for (std::string key : {"CALCTOPCPS", "CALCTOPEFF", "USEALIAS"}) {
+      std::string line = key + "=" + std::string(c.value);
+      std::vector<std::string> expected;
+      if (c.meantOn) expected.push_back("S " + key + " " + upperCase(trimTrailingBlanks(c.value)));
+      EXPECT_EQ(remarksOf({line}), expected) << line;
+    }
+  }
+  EXPECT_TRUE(remarksOf({"LOGPATH=1"}).empty()) << "a path is no switch";
+}
+
+TEST(ConfigurationNotes, TellLeadingBlanksAndRepeatedKeys) {
+  EXPECT_EQ(remarksOf({"LOGPATH= host.log"}), std::vector<std::string>{"B LOGPATH  HOST.LOG"});
+  EXPECT_EQ(remarksOf({"CALCTOPEFF= Y"}), std::vector<std::string>{"B CALCTOPEFF  Y"});
+  EXPECT_EQ(remarksOf({"OUTPUTANSI=\ta.ans"}), std::vector<std::string>{"B OUTPUTANSI \tA.ANS"});
+  EXPECT_TRUE(remarksOf({"LOGPATH=   "}).empty()) << "an empty value";
+  EXPECT_EQ(remarksOf({"CALCTOPEFF=N", "LOGPATH=a", "CALCTOPEFF=Y", "calctopeff=n"}),
+            std::vector<std::string>{"R CALCTOPEFF 3 N"});
+  EXPECT_EQ(remarksOf({"LOGPATH=a", "LOGPATH =b", "LOGPATH=c"}),
+            (std::vector<std::string>{"M LOGPATH  LOGPATH", "R LOGPATH 2 C"}));
 }
 
 TEST(ConfigurationNotes, LineFeedsWithoutCarriageReturn) {
