@@ -231,6 +231,11 @@ std::string explainFailure(System& system, const RunError& error, const FailureC
 
 std::string explainMissingConfiguration(System& system, std::string_view configFileName) {
   std::string name = upperCase(configFileName);
+  if (name.starts_with('-')) {
+    return "unknown option " + visibleText(name) +
+           "; tavrik takes one of: a configuration file's name; -h (or /h, -?, /?, --help) for "
+           "the help text; --version";
+  }
   std::size_t split = name.find_last_of("/\\");
   std::string leaf = split == std::string::npos ? name : name.substr(split + 1);
   std::string directory = system.workingDirectory();
@@ -245,7 +250,24 @@ std::string explainMissingConfiguration(System& system, std::string_view configF
   std::string note =
       "no configuration file: looked for " + visibleText(leaf) + " in " + shown(directory);
   if (!isDirectory(system, directory)) note += ", a directory that does not exist";
+  if (name.find(' ') != std::string::npos) {
+    note += " (the whole command line, blanks included, is the one name of the configuration "
+            "file)";
+  }
   return note;
+}
+
+std::string explainManual(std::string_view manual) {
+  return "the keys of the configuration file, the log lines and the reports are described in "
+         "the manual: " + std::string(manual);
+}
+
+std::string explainUnnamedTransfers(long count) {
+  std::string transfers = count == 1 ? "1 counted transfer" : std::to_string(count) +
+                                                                   " counted transfers";
+  return transfers + " had no caller name; a caller line holds its 12-byte prefix, two blanks, "
+                     "\"User:\", one blank, the name, \" at \", the line speed and \" baud\", "
+                     "as in \"12:00:00 AB  User: JOHN DOE at 14400 baud\"";
 }
 
 /// The blanks and tabs that value begins with, in words: "the blank", "the 2 tabs".

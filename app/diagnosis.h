@@ -22,8 +22,17 @@ struct FailureContext {
 /// The cause of error in words, without the leading "tavrik: ".
 std::string explainFailure(System& system, const RunError& error, const FailureContext& context);
 
-/// Where the missing configuration file was looked for, without "tavrik: ".
+/// Where the missing configuration file was looked for, or that a name
+/// beginning with "-" is no option, without "tavrik: ".
 std::string explainMissingConfiguration(System& system, std::string_view configFileName);
+
+/// The note after the help text: where the keys, the log lines and the
+/// reports are described; without "tavrik: ".
+std::string explainManual(std::string_view manual);
+
+/// The note at the end of a run whose counted transfers, count of them, had
+/// no caller name: what a caller line looks like; without "tavrik: ".
+std::string explainUnnamedTransfers(long count);
 
 /// One note for each line of the configuration file that did less than it
 /// looks meant to, or that a later line undid; without "tavrik: ".

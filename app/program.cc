@@ -8,6 +8,7 @@
 #include "app/configuration.h"
 #include "app/diagnosis.h"
 #include "base/console.h"
+#include "base/host_system.h"
 #include "base/line_files.h"
 #include "base/names.h"
 #include "base/standard_streams.h"
@@ -90,6 +91,7 @@ class Program {
   RateCache rates_;
   TransferFigures figures_;
   BestTransfers best_;
+  long unnamedTransfers_ = 0;
 };
 
 RunOutcome Program::run(std::string_view commandLine) {
@@ -140,6 +142,7 @@ void Program::showHelp() {
   console_.writeLine("Usage: Tavrik <Config File>.<Ext>");
   console_.writeLine("Note: The config file can be modified with any text editor.");
   console_.writeLine("");
+  console_.writeNote(explainManual(HostManual));
 }
 
 void Program::showMissingConfiguration() {
@@ -197,10 +200,12 @@ void Program::scanLog() {
   finishReports();
   files_.closeFile(log);
   if (lineFeedsOnly) console_.writeNote(explainLineFeeds(settings_.logPath));
+  if (unnamedTransfers_ > 0) console_.writeNote(explainUnnamedTransfers(unnamedTransfers_));
 }
 
 void Program::scanLine(std::string_view line) {
   if (scanLogLine(scan_, line, settings_.useAlias) && computeTransferFigures(scan_, rates_, figures_)) {
+    if (figures_.transfer.userName.empty()) ++unnamedTransfers_;
     updateBestTransfers(best_, figures_, settings_.calcTopEff);
     reportTransfer(figures_.transfer);
   }

@@ -80,10 +80,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "as KEY=value)\n"},
         NoteCase{"KeyWithABlank", {{"my.cfg", "LOGPATH = board.log\r\n" + Reports}}, "my.cfg",
                  "Bad file name or number", "0106:0002",
+                 "tavrik: \"LOGPATH \" is no key; did you mean LOGPATH? the line is ignored\n"
                  "tavrik: MY.CFG has no LOGPATH= line: \"LOGPATH = BOARD.LOG\" is not one "
                  "(write LOGPATH=value, with no blank before or after the key)\n"},
         NoteCase{"KeyAfterATab", {{"my.cfg", "\tLOGPATH=board.log\r\n" + Reports}}, "my.cfg",
                  "Bad file name or number", "0106:0002",
+                 "tavrik: \"\\tLOGPATH\" is no key; did you mean LOGPATH? the line is ignored\n"
                  "tavrik: MY.CFG has no LOGPATH= line: \"\\tLOGPATH=BOARD.LOG\" is not one "
                  "(write LOGPATH=value, with no blank before or after the key)\n"},
         NoteCase{"MisspeltKeyInAFileWithLfLineEnds",
@@ -91,11 +93,14 @@ INSTANTIATE_TEST_SUITE_P(
                  "Bad file name or number", "0106:0002",
                  "tavrik: MY.CFG has LF line ends but no CR, so it was read as one line; "
                  "convert it with unix2dos or sed 's/$/\\r/'\n"
+                 "tavrik: \"LOGPATH \" is no key; did you mean LOGPATH? the line is ignored\n"
                  "tavrik: MY.CFG has no LOGPATH= line: \"LOGPATH = BOARD.LOG\\nOUTPUTASCII=A.TXT\\n\" "
                  "is not one "
                  "(write LOGPATH=value, with no blank before or after the key)\n"},
         NoteCase{"KeyIndented", {{"my.cfg", "LOGPATH=x\r\n  OUTPUTASCII=a.txt\r\n"}}, "my.cfg",
                  "File not found", "0106:0002",
+                 "tavrik: \"  OUTPUTASCII\" is no key; did you mean OUTPUTASCII? the line is "
+                 "ignored\n"
                  "tavrik: LOGPATH=X in MY.CFG: no such file in {DIR}\n"},
         NoteCase{"EmptyReportPath", {{"my.cfg", "LOGPATH=b.log\r\nOUTPUTASCII=\r\n"},
                                      {"b.log", ""}},
@@ -180,6 +185,78 @@ INSTANTIATE_TEST_SUITE_P(Diagnostic, MissingConfiguration,
                                            MissingCase{{"Etc/Sub/my.cfg"},
                                                        "MY.CFG in {DIR}/etc/SUB, a directory "
                                                        "that does not exist"}));
+
+struct ArgumentCase {
+  std::vector<std::string> arguments;
+  const char* errors;  // "{DIR}" standing for the run's directory
+};
+
+void PrintTo(const ArgumentCase& c, std::ostream* out) { *out << c.errors; }
+
+class ArgumentNote : public ::testing::TestWithParam<ArgumentCase> {};
+
+TEST_P(ArgumentNote, TellsWhatTheCommandLineWasTakenFor) {
+  Sandbox sandbox;
+  RunResult result = runTavrik(sandbox, GetParam().arguments);
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.output,
+            "You must either specify a Config File or have Tavrik.cfg in your the current\r\n"
+            "directory!\r\n\r\n" + closingBanner());
+  EXPECT_EQ(result.errors, replaceAll(GetParam().errors, "{DIR}", sandbox.directory()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Diagnostic, ArgumentNote,
+    ::testing::Values(
+        ArgumentCase{{"--verbose"},
+                     "tavrik: unknown option --VERBOSE; tavrik takes one of: a configuration "
+                     "file's name; -h (or /h, -?, /?, --help) for the help text; --version\n"},
+        ArgumentCase{{"-h", "x"},
+                     "tavrik: unknown option -H X; tavrik takes one of: a configuration file's "
+                     "name; -h (or /h, -?, /?, --help) for the help text; --version\n"},
+        ArgumentCase{{"sysop.cfg", "extra"},
+                     "tavrik: no configuration file: looked for SYSOP.CFG EXTRA in {DIR} (the "
+                     "whole command line, blanks included, is the one name of the configuration "
+                     "file)\n"}));
+
+TEST(Diagnostic, PointsToTheManualAfterTheHelpText) {
+  Sandbox sandbox;
+  RunResult result = runTavrik(sandbox, {"-h"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.output,
+            "For more information reffer to the documentation\r\n"
+            "Usage: Tavrik <Config File>.<Ext>\r\n"
+            "Note: The config file can be modified with any text editor.\r\n\r\n" +
+                closingBanner());
+  EXPECT_EQ(result.errors,
+            "tavrik: the keys of the configuration file, the log lines and the reports are "
+            "described in the manual: man tavrik\n");
+}
+
+TEST(Diagnostic, CountsTheTransfersThatHadNoCallerName) {
+  Sandbox sandbox;
+  sandbox.write("my.cfg", "LOGPATH=b.log\r\n" + Reports);
+  const std::string transfer =
+      "12:00:01 AB Download [Zmodem] A.ZIP\r\n12:00:09 AB Downloads 350 kilobytes, 1650 cps\r\n";
+  const std::pair<std::string, std::string> cases[] = {
+      {"12:00:00 AB User: JOHN DOE at 14400 baud\r\n" + transfer + transfer,
+       "tavrik: 2 counted transfers had no caller name; a caller line holds its 12-byte prefix, "
+       "two blanks, \"User:\", one blank, the name, \" at \", the line speed and \" baud\", as in "
+       "\"12:00:00 AB  User: JOHN DOE at 14400 baud\"\n"},
+      {transfer + "12:00:00 AB  User: JOHN DOE at 14400 baud\r\n" + transfer,
+       "tavrik: 1 counted transfer had no caller name; a caller line holds its 12-byte prefix, "
+       "two blanks, \"User:\", one blank, the name, \" at \", the line speed and \" baud\", as in "
+       "\"12:00:00 AB  User: JOHN DOE at 14400 baud\"\n"},
+      {"12:00:00 AB  User: JOHN DOE at 14400 baud\r\n" + transfer, ""},
+      {"12:00:00 AB User: JOHN DOE at 14400 baud\r\n", ""},  // no transfer was counted
+  };
+  for (const auto& [log, errors] : cases) {
+    sandbox.write("b.log", log);
+    RunResult result = runTavrik(sandbox, {"my.cfg"});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.errors, errors) << log;
+  }
+}
 
 TEST(Diagnostic, NamesAReportRefusedBecauseStandardOutputGoesToIt) {
   Sandbox sandbox;
