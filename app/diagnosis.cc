@@ -265,9 +265,9 @@ std::string explainManual(std::string_view manual) {
 std::string explainUnnamedTransfers(long count) {
   std::string transfers = count == 1 ? "1 counted transfer" : std::to_string(count) +
                                                                    " counted transfers";
-  return transfers + " had no caller name; a caller line holds its 12-byte prefix, two blanks, "
-                     "\"User:\", one blank, the name, \" at \", the line speed and \" baud\", "
-                     "as in \"12:00:00 AB  User: JOHN DOE at 14400 baud\"";
+  return transfers + " had no caller name; a caller line holds two blanks, \"User:\", one blank, "
+                     "the name, \" at \", the line speed and \" baud\" (the first blank may end "
+                     "the 12-byte prefix), as in \"12:00:00 AB  User: JOHN DOE at 14400 baud\"";
 }
 
 /// The blanks and tabs that value begins with, in words: "the blank", "the 2 tabs".

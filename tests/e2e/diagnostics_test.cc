@@ -240,13 +240,13 @@ TEST(Diagnostic, CountsTheTransfersThatHadNoCallerName) {
       "12:00:01 AB Download [Zmodem] A.ZIP\r\n12:00:09 AB Downloads 350 kilobytes, 1650 cps\r\n";
   const std::pair<std::string, std::string> cases[] = {
       {"12:00:00 AB User: JOHN DOE at 14400 baud\r\n" + transfer + transfer,
-       "tavrik: 2 counted transfers had no caller name; a caller line holds its 12-byte prefix, "
-       "two blanks, \"User:\", one blank, the name, \" at \", the line speed and \" baud\", as in "
-       "\"12:00:00 AB  User: JOHN DOE at 14400 baud\"\n"},
+       "tavrik: 2 counted transfers had no caller name; a caller line holds two blanks, "
+       "\"User:\", one blank, the name, \" at \", the line speed and \" baud\" (the first blank "
+       "may end the 12-byte prefix), as in \"12:00:00 AB  User: JOHN DOE at 14400 baud\"\n"},
       {transfer + "12:00:00 AB  User: JOHN DOE at 14400 baud\r\n" + transfer,
-       "tavrik: 1 counted transfer had no caller name; a caller line holds its 12-byte prefix, "
-       "two blanks, \"User:\", one blank, the name, \" at \", the line speed and \" baud\", as in "
-       "\"12:00:00 AB  User: JOHN DOE at 14400 baud\"\n"},
+       "tavrik: 1 counted transfer had no caller name; a caller line holds two blanks, "
+       "\"User:\", one blank, the name, \" at \", the line speed and \" baud\" (the first blank "
+       "may end the 12-byte prefix), as in \"12:00:00 AB  User: JOHN DOE at 14400 baud\"\n"},
       {"12:00:00 AB  User: JOHN DOE at 14400 baud\r\n" + transfer, ""},
       {"12:00:00 AB User: JOHN DOE at 14400 baud\r\n", ""},  // no transfer was counted
   };

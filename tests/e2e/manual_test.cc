@@ -129,6 +129,26 @@ TEST(Manual, RendersWithoutWarningsAndItsExampleIsARealRun) {
        linesBetween(lines, examples, "\u25A0 Tavrik v1.02a", "file transfer report")});
 }
 
+TEST(Manual, NamesTheVersionThatTheProgramAndThePackagesCarry) {
+  Sandbox sandbox;
+  RunResult run = runTavrik(sandbox, {"--version"});
+  ASSERT_TRUE(startsWith(run.output, "Tavrik v")) << run.output;
+  std::string version = run.output.substr(8, run.output.find('\n') - 8);
+  EXPECT_EQ(linesOf(sourceFile("docs/tavrik.1")).front(),
+            ".TH TAVRIK 1 \"December 2026\" \"Tavrik v" + version + "\" \"User Commands\"");
+  std::string binary = TAVRIK_BINARY;
+  std::ifstream cpack(binary.substr(0, binary.find_last_of('/')) + "/CPackConfig.cmake");
+  std::ostringstream settings;
+  settings << cpack.rdbuf();
+  EXPECT_NE(settings.str().find("set(CPACK_PACKAGE_VERSION \"" + version + "\")"),
+            std::string::npos);
+  std::string readme = sourceFile("README.md");
+  for (std::string name : {"tavrik_" + version + "_amd64.deb", "tavrik_" + version + "_arm64.deb",
+                           "tavrik-" + version + "-windows-x86_64.zip"}) {
+    EXPECT_NE(readme.find(name), std::string::npos) << name;
+  }
+}
+
 TEST(Manual, ListsEveryErrorAddressWithItsStep) {
   struct Listed {
     Step step;
