@@ -205,7 +205,6 @@ void Program::scanLog() {
 
 void Program::scanLine(std::string_view line) {
   if (scanLogLine(scan_, line, settings_.useAlias) && computeTransferFigures(scan_, rates_, figures_)) {
-    if (figures_.transfer.userName.empty()) ++unnamedTransfers_;
     updateBestTransfers(best_, figures_, settings_.calcTopEff);
     reportTransfer(figures_.transfer);
   }
@@ -220,6 +219,7 @@ void Program::openReports() {
 }
 
 void Program::reportTransfer(const TransferView& record) {
+  if (record.userName.empty()) ++unnamedTransfers_;
   echoTransfer(console_, record);
   // Both reports show the same padded fields.
   const TransferLayout layout = layOut(record);
