@@ -110,7 +110,7 @@ std::string nameRuleBroken(System& system, std::string_view name) {
     case NameRule::None: break;
   }
   std::string_view device = windowsDeviceOf(lastPart(name));
-  if (!device.empty()) {
+  if (!device.empty() && device != NullDevice) {
     return visibleText(lastPart(name)) + " is " + std::string(device) +
            ", not a file: Windows gives no device but NUL as a file";
   }

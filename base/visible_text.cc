@@ -45,7 +45,9 @@ std::string visibleText(std::string_view text) {
   out.reserve(text.size());
   while (!text.empty()) {
     auto byte = static_cast<unsigned char>(text.front());
-    std::size_t keep = byte >= 0x20 && byte < 0x7F ? 1 : byte >= 0x80 ? printableUtf8Length(text) : 0;
+    std::size_t keep = byte >= 0x20 && byte < 0x7F ? 1
+                       : byte >= 0x80              ? printableUtf8Length(text)
+                                                   : 0;
     if (keep == 0) {
       putEscape(out, byte);
       keep = 1;

@@ -94,8 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "tavrik: MY.CFG has LF line ends but no CR, so it was read as one line; "
                  "convert it with unix2dos or sed 's/$/\\r/'\n"
                  "tavrik: \"LOGPATH \" is no key; did you mean LOGPATH? the line is ignored\n"
-                 "tavrik: MY.CFG has no LOGPATH= line: \"LOGPATH = BOARD.LOG\\nOUTPUTASCII=A.TXT\\n\" "
-                 "is not one "
+                 "tavrik: MY.CFG has no LOGPATH= line: "
+                 "\"LOGPATH = BOARD.LOG\\nOUTPUTASCII=A.TXT\\n\" is not one "
                  "(write LOGPATH=value, with no blank before or after the key)\n"},
         NoteCase{"KeyIndented", {{"my.cfg", "LOGPATH=x\r\n  OUTPUTASCII=a.txt\r\n"}}, "my.cfg",
                  "File not found", "0106:0002",
@@ -319,8 +319,8 @@ TEST(Diagnostic, ShowsTheControlBytesOfNamesAsEscapes) {
   EXPECT_EQ(sandbox.read(title + "/err.txt"), "tavrik: no configuration file: looked for "
                                               "TAVRIK.CFG in " + sandbox.directory() +
                                                   "/x\\e]0;owned\\x07\\x9B2J\n");
-  ASSERT_EQ(WEXITSTATUS(std::system((run + " \"$(printf 'a\\033]0;b\\007.cfg')\"" + quiet).c_str())),
-            255);
+  std::string named = run + " \"$(printf 'a\\033]0;b\\007.cfg')\"" + quiet;
+  ASSERT_EQ(WEXITSTATUS(std::system(named.c_str())), 255);
   EXPECT_EQ(sandbox.read(title + "/err.txt"),
             "tavrik: A\\e]0;B\\x07.CFG: the name holds a control byte such as a tab, which names "
             "may not hold\n");

@@ -35,7 +35,8 @@ TEST(VisibleText, EscapesEveryByteATerminalActsOn) {
 TEST(VisibleText, LeavesNoByteBelowBlankOrAnyC1Control) {
   for (int first = 0; first < 256; ++first) {
     for (int second : {0x1b, 0x80, 0x9b, 0xa0, 0xbf}) {
-      std::string shown = visibleText(std::string{static_cast<char>(first), static_cast<char>(second)});
+      std::string pair{static_cast<char>(first), static_cast<char>(second)};
+      std::string shown = visibleText(pair);
       for (std::size_t i = 0; i < shown.size(); ++i) {
         auto byte = static_cast<unsigned char>(shown[i]);
         EXPECT_TRUE(byte >= 0x20 && byte != 0x7f) << first << " " << second;

@@ -1,0 +1,79 @@
+// The notes for people, on a host whose paths are Windows paths.
+#include "app/diagnosis.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/unit/fake_system.h"
+
+namespace tavrik {
+namespace {
+
+/// Drives C: and D:, the working directory D:\BBS, and no file anywhere.
+class WindowsPaths : public testing::FakeSystem {
+ public:
+  std::string driveRoot(char drive) override {
+    return drive == 'C' || drive == 'D' ? std::string(1, drive) + ":/" : "";
+  }
+  char currentDrive() override { return 'D'; }
+  std::string workingDirectory() override { return "D:/BBS"; }
+  int statPath(const std::string& path, FileInfo* info) override {
+    if (path != "D:/BBS") return -ENOENT;
+    *info = FileInfo{};
+    info->directory = true;
+    return 0;
+  }
+  int listDirectory(const std::string&, std::vector<std::string>*) override { return -ENOENT; }
+};
+
+TEST(Diagnosis, SpeaksOfWindowsPathsInWindowsTerms) {
+  WindowsPaths system;
+  RunSettings settings;
+  settings.logPath = "LPT1";
+  settings.outputAsciiPath = "WWW\\R.TXT";
+  ConfigurationNotes notes;
+  FailureContext context{"MY.CFG", settings, notes};
+  struct Case {
+    RunError error;
+    std::string note;
+  };
+  const Case cases[] = {
+      {{ErrorCode::BadFileName, {Subject::Log, Action::Open}, {}},
+       "LOGPATH=LPT1 in MY.CFG: LPT1 is a printer port, not a file: Windows gives no device but "
+       "NUL as a file"},
+      {{ErrorCode::FileNotFound, {Subject::Log, Action::Open}, "D:/HOST.LOG"},
+       "LOGPATH=LPT1 in MY.CFG: no such file in D:\\"},
+      {{ErrorCode::PathNotFound, {Subject::PlainReport, Action::Open}, "D:/BBS/WWW/R.TXT"},
+       "OUTPUTASCII=WWW\\R.TXT in MY.CFG: the directory D:\\BBS\\WWW does not exist"},
+      {{ErrorCode::DeviceUnavailable, {Subject::Configuration, Action::Find}, {}},
+       "opening the configuration file MY.CFG: there is no such drive (C: is C:\\, D: is D:\\), "
+       "and a name without a drive starts at the current directory"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(explainFailure(system, c.error, context), c.note);
+  EXPECT_EQ(explainMissingConfiguration(system, "my.cfg"),
+            "no configuration file: looked for MY.CFG in D:\\BBS");
+}
+
+TEST(Diagnosis, NamesTheDeviceThatARefusedNameStandsFor) {
+  WindowsPaths system;
+  RunSettings settings;
+  ConfigurationNotes notes;
+  FailureContext context{"MY.CFG", settings, notes};
+  const std::pair<const char*, const char*> cases[] = {
+      {"PRN", "PRN is the printer, not a file"},
+      {"C:\\LOGS\\COM1.LOG", "COM1.LOG is a serial port, not a file"},
+      {"AUX", "AUX is the first serial port, not a file"},
+      {"CON.TXT", "CON.TXT is the console, not a file"},
+      {"NUL", "the host refuses the name (too long, or a loop of symbolic links)"},
+  };
+  RunError refused{ErrorCode::BadFileName, {Subject::AnsiReport, Action::Open}, {}};
+  for (const auto& [name, words] : cases) {
+    settings.outputAnsiPath = name;
+    std::string note = explainFailure(system, refused, context);
+    EXPECT_EQ(note.substr(0, note.find(':', note.find(" in ")) + 2),
+              "OUTPUTANSI=" + std::string(name) + " in MY.CFG: ");
+    EXPECT_NE(note.find(words), std::string::npos) << note;
+  }
+}
+
+}  // namespace
+}  // namespace tavrik
