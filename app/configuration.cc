@@ -77,6 +77,19 @@ bool looksMeantOn(std::string_view value) {
          (word.size() >= 3 && editDistance(word, "TRUE", 1) == 1);
 }
 
+/// Keeps a remark about one line, up to a number that a person reads through.
+void addRemark(ConfigurationNotes& notes, ConfigurationRemark remark) {
+  constexpr std::size_t MostLineRemarks = 50;
+  auto aboutLines = std::count_if(notes.remarks.begin(), notes.remarks.end(), [](const auto& r) {
+    return r.kind != ConfigurationRemark::Kind::RepeatedKey;
+  });
+  if (static_cast<std::size_t>(aboutLines) < MostLineRemarks) {
+    notes.remarks.push_back(std::move(remark));
+  } else {
+    ++notes.remarksLeftOut;
+  }
+}
+
 /// Adds a remark for a key given again, or counts one more line in it.
 void noteRepeat(std::vector<ConfigurationRemark>& remarks, std::string_view key,
                 std::string_view value) {
@@ -96,7 +109,7 @@ void noteUnmeant(std::string_view key, std::string_view value, ConfigurationNote
   auto known = std::find(Keys.begin(), Keys.end(), key);
   if (known == Keys.end()) {
     std::string_view meant = keyMeantBy(key);
-    if (!meant.empty()) notes.remarks.push_back({Kind::MisspeltKey, Text(key), meant, Text(value)});
+    if (!meant.empty()) addRemark(notes, {Kind::MisspeltKey, Text(key), meant, Text(value)});
     return;
   }
   unsigned bit = 1u << (known - Keys.begin());
@@ -105,9 +118,9 @@ void noteUnmeant(std::string_view key, std::string_view value, ConfigurationNote
   bool leading = !value.empty() && (value.front() == ' ' || value.front() == '\t') &&
                  !trimBlanksAndTabs(value).empty();
   if (leading) {
-    notes.remarks.push_back({Kind::LeadingBlanks, Text(key), {}, Text(value)});
+    addRemark(notes, {Kind::LeadingBlanks, Text(key), {}, Text(value)});
   } else if (isSwitchKey(key) && !switchedOn(value) && looksMeantOn(trimBlanksAndTabs(value))) {
-    notes.remarks.push_back({Kind::SwitchMeantOn, Text(key), {}, Text(value)});
+    addRemark(notes, {Kind::SwitchMeantOn, Text(key), {}, Text(value)});
   }
 }
 

@@ -50,6 +50,7 @@ struct ConfigurationNotes {
   PathKeyNote outputAsciiPath;
   PathKeyNote outputAnsiPath;
   std::vector<ConfigurationRemark> remarks;  ///< in the order of the lines
+  std::size_t remarksLeftOut = 0;            ///< lines past the most remarks kept
   unsigned keysGiven = 0;                    ///< a bit for each key that a line set
   bool lineFeedsWithoutCarriageReturn = false;
 };

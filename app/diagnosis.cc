@@ -305,6 +305,10 @@ std::string explainRemark(const ConfigurationRemark& remark) {
 std::vector<std::string> explainRemarks(const ConfigurationNotes& notes) {
   std::vector<std::string> lines;
   for (const ConfigurationRemark& remark : notes.remarks) lines.push_back(explainRemark(remark));
+  if (notes.remarksLeftOut > 0) {
+    lines.push_back(std::to_string(notes.remarksLeftOut) +
+                    " more lines may not do what they look meant to; they are not listed");
+  }
   return lines;
 }
 

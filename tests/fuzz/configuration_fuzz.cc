@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "app/configuration.h"
+#include "app/diagnosis.h"
 #include "tests/unit/memory_system.h"
 
 namespace {
@@ -24,6 +25,13 @@ void checkValue(std::string_view key, std::string_view value) {
     if (c >= 'a' && c <= 'z') report(std::string(key) + " holds a lower-case letter");
   }
   if (value.ends_with(' ')) report(std::string(key) + " ends in a blank");
+}
+
+/// A note shows no byte that a terminal acts on.
+void checkNote(std::string_view note) {
+  for (char c : note) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) report("a note holds a control byte");
+  }
 }
 
 /// A few entries for names to find: a case twin, a directory, a file on the way.
@@ -60,11 +68,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   furnish(host);
   host.addFile("/bbs/tavrik.cfg", bytes);
   tavrik::RunSettings settings;
+  tavrik::ConfigurationNotes notes;
   tavrik::LineFiles files(host);
   try {
     int channel = files.nextFreeChannel(tavrik::Subject::Log);
     files.openForReading("TAVRIK.CFG", channel, false, tavrik::Subject::Configuration);
-    tavrik::readConfiguration(files, channel, settings);
+    tavrik::readConfiguration(files, channel, settings, &notes);
     files.closeFile(channel);
   } catch (const tavrik::RunError& error) {
     report("run error " + std::to_string(static_cast<int>(error.code)));
@@ -72,6 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   checkValue("LOGPATH", settings.logPath);
   checkValue("OUTPUTASCII", settings.outputAsciiPath);
   checkValue("OUTPUTANSI", settings.outputAnsiPath);
+  for (const std::string& note : tavrik::explainRemarks(notes)) checkNote(note);
   tryOpen(files, settings.logPath, false);
   tryOpen(files, settings.outputAsciiPath, true);
   tryOpen(files, settings.outputAnsiPath, true);

@@ -189,6 +189,16 @@ TEST(ConfigurationNotes, TellLeadingBlanksAndRepeatedKeys) {
             (std::vector<std::string>{"M LOGPATH  LOGPATH", "R LOGPATH 2 C"}));
 }
 
+TEST(ConfigurationNotes, KeepAsManyRemarksAsAPersonReadsThrough) {
+  ConfigurationNotes notes;
+  for (int i = 0; i < 60; ++i) noteConfigurationLine("CALCTOPEF=Y", notes);
+  noteConfigurationLine("LOGPATH=a", notes);
+  noteConfigurationLine("LOGPATH=b", notes);
+  ASSERT_EQ(notes.remarks.size(), 51u);
+  EXPECT_EQ(notes.remarks.back().kind, ConfigurationRemark::Kind::RepeatedKey);
+  EXPECT_EQ(notes.remarksLeftOut, 10u);
+}
+
 TEST(ConfigurationNotes, LineFeedsWithoutCarriageReturn) {
   EXPECT_TRUE(holdsLineFeedsWithoutCarriageReturn("A=1\nB=2\n"));
   EXPECT_FALSE(holdsLineFeedsWithoutCarriageReturn("A=1"));
