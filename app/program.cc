@@ -133,6 +133,8 @@ int Program::flow(std::string_view commandLine) {
   showStartBanner();
   readSettings();
   scanLog();
+  // Here rather than in scanLog: more code there costs its line loop a register.
+  if (unnamedTransfers_ > 0) console_.writeNote(explainUnnamedTransfers(unnamedTransfers_));
   showClosingBanner();
   return 0;
 }
@@ -200,7 +202,6 @@ void Program::scanLog() {
   finishReports();
   files_.closeFile(log);
   if (lineFeedsOnly) console_.writeNote(explainLineFeeds(settings_.logPath));
-  if (unnamedTransfers_ > 0) console_.writeNote(explainUnnamedTransfers(unnamedTransfers_));
 }
 
 void Program::scanLine(std::string_view line) {
