@@ -10,7 +10,6 @@ namespace {
 constexpr std::array<std::string_view, 6> Keys = {"LOGPATH",    "OUTPUTASCII", "OUTPUTANSI",
                                                   "CALCTOPCPS", "CALCTOPEFF",  "USEALIAS"};
 
-
 bool switchedOn(std::string_view value) {
   return textEquals(value, "TRUE") || textEquals(value, "Y") || textEquals(value, "YES") ||
          textEquals(value, "T");

@@ -36,9 +36,9 @@ struct ConfigurationRemark {
     RepeatedKey,    ///< key stands on lines lines; value is that of the last
   };
   Kind kind;
-  Text key;
-  std::string_view meant;
-  Text value;
+  Text key;                ///< upper-cased, as the line gives it
+  std::string_view meant;  ///< one of the six keys
+  Text value;              ///< upper-cased, trailing blanks removed
   int lines = 1;
 };
 
