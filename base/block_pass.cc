@@ -1,0 +1,26 @@
+#include "base/block_pass.h"
+
+#include <vector>
+
+#include "base/block_pass_steps.h"
+
+namespace tavrik {
+
+std::span<const BlockPassForm> blockPassForms() {
+  static const std::vector<BlockPassForm> forms = [] {
+    std::vector<BlockPassForm> found{block_pass::PortableForm};
+#if defined(TAVRIK_BLOCK_PASS_X86)
+    found.push_back(block_pass::Sse2Form);
+    if (__builtin_cpu_supports("avx2")) found.push_back(block_pass::Avx2Form);
+#endif
+#if defined(TAVRIK_BLOCK_PASS_NEON)
+    found.push_back(block_pass::NeonForm);
+#endif
+    return found;
+  }();
+  return forms;
+}
+
+BlockPass blockPassFor(BlockPassOptions options) { return blockPassForms().back().passFor(options); }
+
+}  // namespace tavrik

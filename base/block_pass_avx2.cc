@@ -1,0 +1,74 @@
+// The block pass 32 bytes at a time with AVX2, built for that target alone:
+// it runs only where the processor says it has AVX2.
+#include "base/block_pass_steps.h"
+
+#if defined(TAVRIK_BLOCK_PASS_X86)
+#include <immintrin.h>
+
+#include <cstdint>
+
+#define TAVRIK_AVX2 gnu::target("avx2")
+
+namespace tavrik::block_pass {
+
+namespace {
+
+[[TAVRIK_AVX2]] inline __m256i load(const char* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+[[TAVRIK_AVX2]] inline __m256i equal(__m256i bytes, char c) {
+  return _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(c));
+}
+[[TAVRIK_AVX2]] inline std::uint64_t maskOf(__m256i bytes) {
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(bytes));
+}
+[[TAVRIK_AVX2]] inline std::uint64_t maskOf(__m256i low, __m256i high) { return maskOf(low) | maskOf(high) << 32; }
+
+/// The bytes of two lanes that begin an anchor pair, next holding the bytes one further on.
+template <bool Aliases>
+[[TAVRIK_AVX2]] inline __m256i anchorsOf(__m256i bytes, __m256i next) {
+  // With aliases, 'r' and 's' differ only in the lowest bit.
+  const __m256i beforeColon = Aliases ? equal(_mm256_or_si256(bytes, _mm256_set1_epi8(1)), 's') : equal(bytes, 'r');
+  return _mm256_or_si256(_mm256_and_si256(beforeColon, equal(next, ':')),
+                         _mm256_and_si256(equal(bytes, 'l'), equal(next, 'o')));
+}
+
+template <bool Aliases>
+[[TAVRIK_AVX2]] inline StepBits bitsOf(const char* step) {
+  const __m256i low = load(step);
+  const __m256i high = load(step + 32);
+  const __m256i lowAnchors = anchorsOf<Aliases>(low, load(step + 1));
+  const __m256i highAnchors = anchorsOf<Aliases>(high, load(step + 33));
+  const __m256i lowStops = _mm256_or_si256(equal(low, '\0'), equal(low, CtrlZ));
+  const __m256i highStops = _mm256_or_si256(equal(high, '\0'), equal(high, CtrlZ));
+  StepBits found{maskOf(equal(low, CarriageReturn), equal(high, CarriageReturn)),
+                 maskOf(equal(low, LineFeed), equal(high, LineFeed)), 0, 0};
+  // Both are rare: one test for the step spares their masks.
+  const __m256i stops = _mm256_or_si256(lowStops, highStops);
+  if (!_mm256_testz_si256(stops, stops)) found.nulsAndCtrlZs = maskOf(lowStops, highStops);
+  const __m256i anchors = _mm256_or_si256(lowAnchors, highAnchors);
+  if (!_mm256_testz_si256(anchors, anchors)) found.anchors = maskOf(lowAnchors, highAnchors);
+  return found;
+}
+
+/// passSteps for this target: a step of another target would not be inlined.
+template <LineEnds Ends, bool Aliases>
+[[TAVRIK_AVX2]] void passStepsAvx2(const char* block, std::size_t size, StepMarks* marks) {
+  StepCarry carry;
+  std::size_t at = 0;
+  for (; size - at > BlockStep; at += BlockStep) {
+    *marks++ = marksOf<Ends>(bitsOf<Aliases>(block + at), block[at + BlockStep], carry);
+  }
+  const PaddedTail tail(block + at, size - at);
+  finishTail<Ends>(bitsOf<Aliases>(tail.bytes), size - at, carry, marks);
+}
+
+}  // namespace
+
+const BlockPassForm Avx2Form{"avx2",
+                             {passStepsAvx2<LineEnds::CarriageReturn, false>, passStepsAvx2<LineEnds::CarriageReturn, true>,
+                              passStepsAvx2<LineEnds::LineFeed, false>, passStepsAvx2<LineEnds::LineFeed, true>}};
+
+}  // namespace tavrik::block_pass
+
+#endif

@@ -1,0 +1,112 @@
+// What every form of the block pass shares: the masks a step's vector work
+// gives, the scalar rules that turn them into marks, and the block's tail.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "base/block_pass.h"
+
+// The vector forms built here; TAVRIK_PORTABLE keeps the portable one alone.
+#if !defined(TAVRIK_PORTABLE) && defined(__x86_64__)
+#define TAVRIK_BLOCK_PASS_X86 1
+#endif
+#if !defined(TAVRIK_PORTABLE) && defined(__aarch64__) && !defined(__ARM_BIG_ENDIAN)
+#define TAVRIK_BLOCK_PASS_NEON 1
+#endif
+
+namespace tavrik::block_pass {
+
+constexpr char CarriageReturn = '\r';
+constexpr char LineFeed = '\n';
+constexpr char CtrlZ = '\x1A';
+
+/// The bytes of one step that the vector work picks out, bit i for byte i.
+struct StepBits {
+  std::uint64_t carriageReturns;
+  std::uint64_t lineFeeds;
+  std::uint64_t nulsAndCtrlZs;
+  std::uint64_t anchors;
+};
+
+/// What one step hands the next: whether its last byte was a CR.
+struct StepCarry {
+  std::uint64_t carriageReturn = 0;
+};
+
+/// The marks of a step from its bits; next is the byte after the step.
+template <LineEnds Ends>
+inline StepMarks marksOf(const StepBits& bits, char next, StepCarry& carry) {
+  const std::uint64_t afterCarriageReturn = bits.carriageReturns << 1 | carry.carriageReturn;
+  carry.carriageReturn = bits.carriageReturns >> 63;
+  const std::uint64_t loneLineFeeds = bits.lineFeeds & ~afterCarriageReturn;
+  if constexpr (Ends == LineEnds::CarriageReturn) {
+    return {bits.carriageReturns, bits.anchors, bits.nulsAndCtrlZs | loneLineFeeds};
+  } else {
+    const std::uint64_t beforeLineFeed = bits.lineFeeds >> 1 | std::uint64_t{next == LineFeed} << 63;
+    return {loneLineFeeds | (bits.carriageReturns & beforeLineFeed), bits.anchors, bits.nulsAndCtrlZs};
+  }
+}
+
+/// The bytes of a block's tail, fewer than a step and a byte, padded with
+/// NULs so that a step may read a whole step and the byte after it.
+struct PaddedTail {
+  alignas(BlockStep) char bytes[2 * BlockStep];
+
+  PaddedTail(const char* tail, std::size_t size) : bytes{} {
+    if (size > 0) std::memcpy(bytes, tail, size);  // an empty block may have no bytes at all
+  }
+};
+
+/// The last marks of a block from the bits of its padded tail of size
+/// bytes (0 to a whole step): the padding marks nothing, and the block end stops.
+template <LineEnds Ends>
+inline void finishTail(const StepBits& bits, std::size_t size, StepCarry& carry, StepMarks* marks) {
+  StepMarks last = marksOf<Ends>(bits, '\0', carry);
+  const std::uint64_t inBlock = size == BlockStep ? ~std::uint64_t{0} : (std::uint64_t{1} << size) - 1;
+  last.ends &= inBlock;
+  last.anchors &= inBlock;
+  last.stops &= inBlock;
+  // Whether an LF follows the block's last CR is not known yet.
+  if (Ends == LineEnds::CarriageReturn && size > 0) last.ends &= ~(std::uint64_t{1} << (size - 1));
+  if (size < BlockStep) {
+    last.stops |= std::uint64_t{1} << size;
+    marks[0] = last;
+  } else {
+    marks[0] = last;
+    marks[1] = {0, 0, 1};
+  }
+}
+
+/// The pass over a block of a form whose Form::bits<Aliases> gives a step's
+/// bits; a form built for another target writes its own, so that the step is inlined.
+template <class Form, LineEnds Ends, bool Aliases>
+void passSteps(const char* block, std::size_t size, StepMarks* marks) {
+  StepCarry carry;
+  std::size_t at = 0;
+  for (; size - at > BlockStep; at += BlockStep) {
+    *marks++ = marksOf<Ends>(Form::template bits<Aliases>(block + at), block[at + BlockStep], carry);
+  }
+  const PaddedTail tail(block + at, size - at);
+  finishTail<Ends>(Form::template bits<Aliases>(tail.bytes), size - at, carry, marks);
+}
+
+/// The four passes of a form that passSteps drives, in the order of BlockPassForm::passes.
+template <class Form>
+constexpr std::array<BlockPass, 4> passesOf() {
+  return {passSteps<Form, LineEnds::CarriageReturn, false>, passSteps<Form, LineEnds::CarriageReturn, true>,
+          passSteps<Form, LineEnds::LineFeed, false>, passSteps<Form, LineEnds::LineFeed, true>};
+}
+
+extern const BlockPassForm PortableForm;
+#if defined(TAVRIK_BLOCK_PASS_X86)
+extern const BlockPassForm Sse2Form;
+extern const BlockPassForm Avx2Form;
+#endif
+#if defined(TAVRIK_BLOCK_PASS_NEON)
+extern const BlockPassForm NeonForm;
+#endif
+
+}  // namespace tavrik::block_pass
