@@ -31,25 +31,38 @@ inline bool anyOf(const uint8x16_t (&lanes)[4]) {
 }
 
 struct Neon {
-  template <bool Aliases>
+  template <LineEnds Ends, bool Aliases>
   static StepBits bits(const char* step) {
     uint8x16_t carriageReturns[4];
     uint8x16_t lineFeeds[4];
-    uint8x16_t nulsAndCtrlZs[4];
+    uint8x16_t stops[4];  // NULs and Ctrl-Zs
     uint8x16_t anchors[4];
     for (int lane = 0; lane < 4; ++lane) {
       const uint8x16_t bytes = load(step + 16 * lane);
       const uint8x16_t next = load(step + 16 * lane + 1);
       carriageReturns[lane] = equal(bytes, CarriageReturn);
-      lineFeeds[lane] = equal(bytes, LineFeed);
-      nulsAndCtrlZs[lane] = vorrq_u8(equal(bytes, '\0'), equal(bytes, CtrlZ));
+      stops[lane] = vorrq_u8(equal(bytes, '\0'), equal(bytes, CtrlZ));
+      if constexpr (Ends == LineEnds::CarriageReturn) {
+        lineFeeds[lane] = vbicq_u8(equal(next, LineFeed), carriageReturns[lane]);  // the lone LFs ahead
+      } else {
+        lineFeeds[lane] = equal(bytes, LineFeed);
+      }
       // With aliases, 'r' and 's' differ only in the lowest bit.
       const uint8x16_t beforeColon = Aliases ? equal(vorrq_u8(bytes, vdupq_n_u8(1)), 's') : equal(bytes, 'r');
       anchors[lane] = vorrq_u8(vandq_u8(beforeColon, equal(next, ':')), vandq_u8(equal(bytes, 'l'), equal(next, 'o')));
     }
-    StepBits found{maskOf(carriageReturns), maskOf(lineFeeds), 0, 0};
-    // Both are rare: one test for the step spares their masks.
-    if (anyOf(nulsAndCtrlZs)) found.nulsAndCtrlZs = maskOf(nulsAndCtrlZs);
+    StepBits found{maskOf(carriageReturns), 0, 0, 0, 0};
+    if constexpr (Ends == LineEnds::CarriageReturn) {
+      // Lone LFs are rare as well: they join the one test for the step.
+      if (anyOf(stops) || anyOf(lineFeeds)) {
+        found.nulsAndCtrlZs = maskOf(stops);
+        found.loneLineFeedsAhead = maskOf(lineFeeds);
+      }
+    } else {
+      found.lineFeeds = maskOf(lineFeeds);
+      if (anyOf(stops)) found.nulsAndCtrlZs = maskOf(stops);
+    }
+    // Rare in most logs: one test for the step spares their masks.
     if (anyOf(anchors)) found.anchors = maskOf(anchors);
     return found;
   }

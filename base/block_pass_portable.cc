@@ -15,22 +15,28 @@ inline std::uint64_t gatherMarks(std::uint64_t marks) {
 }
 
 struct Portable {
-  template <bool Aliases>
+  template <LineEnds Ends, bool Aliases>
   static StepBits bits(const char* step) {
     StepBits found{};
+    std::uint64_t lineFeeds = 0;
     for (std::size_t at = 0; at < BlockStep; at += 8) {
       const std::uint64_t word = loadWord(step + at);
       const std::uint64_t next = loadWord(step + at + 1);
       // Most words hold no control byte, and none of the three then.
       if (controlBytes(word) != 0) {
         found.carriageReturns |= gatherMarks(equalBytes(word, CarriageReturn)) << at;
-        found.lineFeeds |= gatherMarks(equalBytes(word, LineFeed)) << at;
+        lineFeeds |= gatherMarks(equalBytes(word, LineFeed)) << at;
         found.nulsAndCtrlZs |= gatherMarks(equalBytes(word, '\0') | equalBytes(word, CtrlZ)) << at;
       }
       const std::uint64_t colonNext = equalBytes(next, ':');
       std::uint64_t anchors = (equalBytes(word, 'r') & colonNext) | (equalBytes(word, 'l') & equalBytes(next, 'o'));
       if constexpr (Aliases) anchors |= equalBytes(word, 's') & colonNext;
       found.anchors |= gatherMarks(anchors) << at;
+    }
+    if constexpr (Ends == LineEnds::CarriageReturn) {
+      found.loneLineFeedsAhead = loneLineFeedsAhead(found.carriageReturns, lineFeeds, step[BlockStep]);
+    } else {
+      found.lineFeeds = lineFeeds;
     }
     return found;
   }

@@ -26,32 +26,48 @@ constexpr char CtrlZ = '\x1A';
 /// The bytes of one step that the vector work picks out, bit i for byte i.
 struct StepBits {
   std::uint64_t carriageReturns;
-  std::uint64_t lineFeeds;
+  std::uint64_t lineFeeds;           ///< in an LF file only
+  std::uint64_t loneLineFeedsAhead;  ///< in a CR file only: bit i when byte i + 1 is an LF and byte i no CR
   std::uint64_t nulsAndCtrlZs;
   std::uint64_t anchors;
 };
 
-/// What one step hands the next: whether its last byte was a CR.
+/// What one step hands the next: whether its last byte was a CR (in an LF
+/// file), or whether the next step's first byte is an LF that stops (in a CR file).
 struct StepCarry {
   std::uint64_t carriageReturn = 0;
+  std::uint64_t loneLineFeed = 0;
 };
+
+/// The carry into the first step of a block: the byte before it is no CR.
+inline StepCarry carryIntoBlock(const char* block, std::size_t size) {
+  return {0, std::uint64_t{size > 0 && block[0] == LineFeed}};
+}
 
 /// The marks of a step from its bits; next is the byte after the step.
 template <LineEnds Ends>
 inline StepMarks marksOf(const StepBits& bits, char next, StepCarry& carry) {
-  const std::uint64_t afterCarriageReturn = bits.carriageReturns << 1 | carry.carriageReturn;
-  carry.carriageReturn = bits.carriageReturns >> 63;
-  const std::uint64_t loneLineFeeds = bits.lineFeeds & ~afterCarriageReturn;
   if constexpr (Ends == LineEnds::CarriageReturn) {
+    const std::uint64_t loneLineFeeds = bits.loneLineFeedsAhead << 1 | carry.loneLineFeed;
+    carry.loneLineFeed = bits.loneLineFeedsAhead >> 63;
     return {bits.carriageReturns, bits.anchors, bits.nulsAndCtrlZs | loneLineFeeds};
   } else {
+    const std::uint64_t afterCarriageReturn = bits.carriageReturns << 1 | carry.carriageReturn;
+    carry.carriageReturn = bits.carriageReturns >> 63;
     const std::uint64_t beforeLineFeed = bits.lineFeeds >> 1 | std::uint64_t{next == LineFeed} << 63;
-    return {loneLineFeeds | (bits.carriageReturns & beforeLineFeed), bits.anchors, bits.nulsAndCtrlZs};
+    return {(bits.lineFeeds & ~afterCarriageReturn) | (bits.carriageReturns & beforeLineFeed), bits.anchors,
+            bits.nulsAndCtrlZs};
   }
 }
 
-/// The bytes of a block's tail, fewer than a step and a byte, padded with
-/// NULs so that a step may read a whole step and the byte after it.
+/// The bits of a CR file's LFs that do not follow a CR, from the masks of a
+/// step's CRs and LFs and the byte after the step.
+inline std::uint64_t loneLineFeedsAhead(std::uint64_t carriageReturns, std::uint64_t lineFeeds, char next) {
+  return (lineFeeds >> 1 | std::uint64_t{next == LineFeed} << 63) & ~carriageReturns;
+}
+
+/// The bytes of a block's tail, a step at most, padded with NULs so that
+/// a step may read a whole step and the byte after it.
 struct PaddedTail {
   alignas(BlockStep) char bytes[2 * BlockStep];
 
@@ -80,17 +96,17 @@ inline void finishTail(const StepBits& bits, std::size_t size, StepCarry& carry,
   }
 }
 
-/// The pass over a block of a form whose Form::bits<Aliases> gives a step's
+/// The pass over a block of a form whose Form::bits<Ends, Aliases> gives a step's
 /// bits; a form built for another target writes its own, so that the step is inlined.
 template <class Form, LineEnds Ends, bool Aliases>
 void passSteps(const char* block, std::size_t size, StepMarks* marks) {
-  StepCarry carry;
+  StepCarry carry = carryIntoBlock(block, size);
   std::size_t at = 0;
   for (; size - at > BlockStep; at += BlockStep) {
-    *marks++ = marksOf<Ends>(Form::template bits<Aliases>(block + at), block[at + BlockStep], carry);
+    *marks++ = marksOf<Ends>(Form::template bits<Ends, Aliases>(block + at), block[at + BlockStep], carry);
   }
   const PaddedTail tail(block + at, size - at);
-  finishTail<Ends>(Form::template bits<Aliases>(tail.bytes), size - at, carry, marks);
+  finishTail<Ends>(Form::template bits<Ends, Aliases>(tail.bytes), size - at, carry, marks);
 }
 
 /// The four passes of a form that passSteps drives, in the order of BlockPassForm::passes.
