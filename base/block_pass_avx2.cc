@@ -7,44 +7,45 @@
 
 #include <cstdint>
 
-#define TAVRIK_AVX2 gnu::target("avx2")
-
 namespace tavrik::block_pass {
 
 namespace {
 
-[[TAVRIK_AVX2]] inline __m256i load(const char* p) {
+[[gnu::target("avx2")]] inline __m256i load(const char* p) {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
-[[TAVRIK_AVX2]] inline __m256i equal(__m256i bytes, char c) {
+[[gnu::target("avx2")]] inline __m256i equal(__m256i bytes, char c) {
   return _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(c));
 }
-[[TAVRIK_AVX2]] inline std::uint64_t maskOf(__m256i bytes) {
+[[gnu::target("avx2")]] inline std::uint64_t maskOf(__m256i bytes) {
   return static_cast<std::uint32_t>(_mm256_movemask_epi8(bytes));
 }
-[[TAVRIK_AVX2]] inline std::uint64_t maskOf(__m256i low, __m256i high) { return maskOf(low) | maskOf(high) << 32; }
+[[gnu::target("avx2")]] inline std::uint64_t maskOf(__m256i low, __m256i high) {
+  return maskOf(low) | maskOf(high) << 32;
+}
 
-/// The bytes of two lanes that begin an anchor pair, next holding the bytes one further on.
+/// The bytes of a lane that begin an anchor pair, next holding the bytes one further on.
 template <bool Aliases>
-[[TAVRIK_AVX2]] inline __m256i anchorsOf(__m256i bytes, __m256i next) {
+[[gnu::target("avx2")]] inline __m256i anchorsOf(__m256i bytes, __m256i next) {
   // With aliases, 'r' and 's' differ only in the lowest bit.
-  const __m256i beforeColon = Aliases ? equal(_mm256_or_si256(bytes, _mm256_set1_epi8(1)), 's') : equal(bytes, 'r');
+  const __m256i beforeColon =
+      Aliases ? equal(_mm256_or_si256(bytes, _mm256_set1_epi8(1)), 's') : equal(bytes, 'r');
   return _mm256_or_si256(_mm256_and_si256(beforeColon, equal(next, ':')),
                          _mm256_and_si256(equal(bytes, 'l'), equal(next, 'o')));
 }
 
 /// The NULs and Ctrl-Zs of a lane.
-[[TAVRIK_AVX2]] inline __m256i nulsAndCtrlZsOf(__m256i bytes) {
+[[gnu::target("avx2")]] inline __m256i nulsAndCtrlZsOf(__m256i bytes) {
   return _mm256_or_si256(equal(bytes, '\0'), equal(bytes, CtrlZ));
 }
 
-[[TAVRIK_AVX2]] inline bool any(__m256i low, __m256i high) {
+[[gnu::target("avx2")]] inline bool any(__m256i low, __m256i high) {
   const __m256i both = _mm256_or_si256(low, high);
   return !_mm256_testz_si256(both, both);
 }
 
 template <LineEnds Ends, bool Aliases>
-[[TAVRIK_AVX2]] inline StepBits bitsOf(const char* step) {
+[[gnu::target("avx2")]] inline StepBits bitsOf(const char* step) {
   const __m256i low = load(step);
   const __m256i high = load(step + 32);
   const __m256i lowNext = load(step + 1);
@@ -75,7 +76,7 @@ template <LineEnds Ends, bool Aliases>
 
 /// passSteps for this target: a step of another target would not be inlined.
 template <LineEnds Ends, bool Aliases>
-[[TAVRIK_AVX2]] void passStepsAvx2(const char* block, std::size_t size, StepMarks* marks) {
+[[gnu::target("avx2")]] void passStepsAvx2(const char* block, std::size_t size, StepMarks* marks) {
   StepCarry carry = carryIntoBlock(block, size);
   std::size_t at = 0;
   for (; size - at > BlockStep; at += BlockStep) {
@@ -87,9 +88,10 @@ template <LineEnds Ends, bool Aliases>
 
 }  // namespace
 
-const BlockPassForm Avx2Form{"avx2",
-                             {passStepsAvx2<LineEnds::CarriageReturn, false>, passStepsAvx2<LineEnds::CarriageReturn, true>,
-                              passStepsAvx2<LineEnds::LineFeed, false>, passStepsAvx2<LineEnds::LineFeed, true>}};
+const BlockPassForm Avx2Form{
+    "avx2",
+    {passStepsAvx2<LineEnds::CarriageReturn, false>, passStepsAvx2<LineEnds::CarriageReturn, true>,
+     passStepsAvx2<LineEnds::LineFeed, false>, passStepsAvx2<LineEnds::LineFeed, true>}};
 
 }  // namespace tavrik::block_pass
 

@@ -49,7 +49,8 @@ struct Neon {
       }
       // With aliases, 'r' and 's' differ only in the lowest bit.
       const uint8x16_t beforeColon = Aliases ? equal(vorrq_u8(bytes, vdupq_n_u8(1)), 's') : equal(bytes, 'r');
-      anchors[lane] = vorrq_u8(vandq_u8(beforeColon, equal(next, ':')), vandq_u8(equal(bytes, 'l'), equal(next, 'o')));
+      anchors[lane] =
+          vorrq_u8(vandq_u8(beforeColon, equal(next, ':')), vandq_u8(equal(bytes, 'l'), equal(next, 'o')));
     }
     StepBits found{maskOf(carriageReturns), 0, 0, 0, 0};
     if constexpr (Ends == LineEnds::CarriageReturn) {

@@ -29,7 +29,8 @@ struct Portable {
         found.nulsAndCtrlZs |= gatherMarks(equalBytes(word, '\0') | equalBytes(word, CtrlZ)) << at;
       }
       const std::uint64_t colonNext = equalBytes(next, ':');
-      std::uint64_t anchors = (equalBytes(word, 'r') & colonNext) | (equalBytes(word, 'l') & equalBytes(next, 'o'));
+      std::uint64_t anchors =
+          (equalBytes(word, 'r') & colonNext) | (equalBytes(word, 'l') & equalBytes(next, 'o'));
       if constexpr (Aliases) anchors |= equalBytes(word, 's') & colonNext;
       found.anchors |= gatherMarks(anchors) << at;
     }

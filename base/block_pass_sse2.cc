@@ -45,7 +45,8 @@ struct Sse2 {
         lineFeeds[lane] = equal(bytes, LineFeed);
       }
       // With aliases, 'r' and 's' differ only in the lowest bit.
-      const __m128i beforeColon = Aliases ? equal(_mm_or_si128(bytes, _mm_set1_epi8(1)), 's') : equal(bytes, 'r');
+      const __m128i beforeColon =
+          Aliases ? equal(_mm_or_si128(bytes, _mm_set1_epi8(1)), 's') : equal(bytes, 'r');
       anchors[lane] = _mm_or_si128(_mm_and_si128(beforeColon, equal(next, ':')),
                                    _mm_and_si128(equal(bytes, 'l'), equal(next, 'o')));
     }

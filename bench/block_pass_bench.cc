@@ -94,8 +94,8 @@ double gigabytesPerSecond(BlockPass pass, std::string_view log) {
 double instructionsUnderCallgrind(const char* self, std::string_view form, const char* log) {
   if (std::system("command -v valgrind >/dev/null 2>&1") != 0) return -1;
   std::ostringstream command;
-  command << "valgrind --tool=callgrind --callgrind-out-file=/dev/null '--toggle-collect=*passSteps*' '" << self
-          << "' --once " << form << " '" << log << "' 2>&1 >/dev/null";
+  command << "valgrind --tool=callgrind --callgrind-out-file=/dev/null '--toggle-collect=*passSteps*' '"
+          << self << "' --once " << form << " '" << log << "' 2>&1 >/dev/null";
   std::FILE* out = ::popen(command.str().c_str(), "r");
   if (out == nullptr) return -1;
   double collected = -1;
@@ -135,10 +135,12 @@ int main(int argc, char** argv) {
     const std::string log = contentsOf(argv[i]);
     const Counts counts = countsOf(log);
     std::printf("%s: %zu bytes, %llu lines, %llu with an anchor (CR file, no aliases)\n", argv[i], log.size(),
-                static_cast<unsigned long long>(counts.lines), static_cast<unsigned long long>(counts.anchoredLines));
+                static_cast<unsigned long long>(counts.lines),
+                static_cast<unsigned long long>(counts.anchoredLines));
     for (const BlockPassForm& form : tavrik::blockPassForms()) {
       const double instructions = instructionsUnderCallgrind(argv[0], form.name, argv[i]);
-      std::printf("  %-9s %6.2f GB/s", std::string(form.name).c_str(), gigabytesPerSecond(form.passFor(Options), log));
+      std::printf("  %-9s %6.2f GB/s", std::string(form.name).c_str(),
+                  gigabytesPerSecond(form.passFor(Options), log));
       if (instructions >= 0) {
         std::printf("  %6.1f instructions per line", instructions / static_cast<double>(counts.lines));
       }

@@ -97,17 +97,17 @@ TEST(BlockPass, MarksTheLineEndsAnchorsAndStopsOfSmallBlocks) {
   const Case cases[] = {
       {""sv, Cr, "S"},
       {"ab\r\ncd\rx"sv, Cr, "..E...E.S"},
-      {"ab\r"sv, Cr, "...S"},              // whether an LF follows is not known yet
-      {"a\nb\r\n\n"sv, Cr, ".S.E.SS"},    // an LF not after a CR leaves the pass
-      {"\nx"sv, Cr, "S.S"},                // nor is the byte before the block a CR
+      {"ab\r"sv, Cr, "...S"},           // whether an LF follows is not known yet
+      {"a\nb\r\n\n"sv, Cr, ".S.E.SS"},  // an LF not after a CR leaves the pass
+      {"\nx"sv, Cr, "S.S"},             // nor is the byte before the block a CR
       {"a\0b\x1A"sv, Cr, ".S.SS"},
       {"User: lo"sv, Cr, "...A..A.S"},
       {"Alias: r:"sv, Cr, ".......A.S"},
       {"Alias: r:"sv, CrAliases, "....A..A.S"},
-      {"l"sv, Cr, ".S"},                   // a pair cut by the block end is no anchor
+      {"l"sv, Cr, ".S"},  // a pair cut by the block end is no anchor
       {"ab\r\ncd\nx\r\r\n"sv, Lf, "..E...E..E.S"},
       {"\n\r"sv, Lf, "E.S"},
-      {"a\rb\r"sv, Lf, "....S"},          // a CR not before an LF stays in the line
+      {"a\rb\r"sv, Lf, "....S"},  // a CR not before an LF stays in the line
       {"a\0\x1A\r\n"sv, Lf, ".SSE.S"},
   };
   for (const Case& c : cases) {
@@ -161,8 +161,8 @@ TEST(BlockPass, EveryFormMarksAsThePortableOneAtEveryAlignmentAndBlockEnd) {
         for (const BlockPassForm& form : blockPassForms()) {
           std::vector<StepMarks> marks(marksFor(size));
           form.passFor(options)(placed + offset, size, marks.data());
-          SCOPED_TRACE(std::string(form.name) + ", " + nameOf(options) + ", offset " + std::to_string(offset) +
-                       ", size " + std::to_string(size));
+          SCOPED_TRACE(std::string(form.name) + ", " + nameOf(options) + ", offset " +
+                       std::to_string(offset) + ", size " + std::to_string(size));
           EXPECT_EQ(marks, expected);
         }
       }
@@ -213,11 +213,13 @@ std::vector<CutLine> cutLines(std::string_view block, const std::vector<StepMark
   return lines;
 }
 
-/// Lines of marker pieces, line ends and LFs inside lines, without NUL and Ctrl-Z.
+/// Lines of marker pieces and CRs, each with lineEnd; no NUL, Ctrl-Z or LF within a line.
 std::string logBlock(std::mt19937& random, std::string_view lineEnd, std::size_t lines) {
-  constexpr std::string_view Pieces[] = {"12-23 14:03 ", "  User: ", "NewUser: ", " Alias: ", "Download [",
-                                         "Upload (", "kilobytes, ", "loads ", " kilo", " Uploads ", " at ",
-                                         " baud", "Xm] ", "r", "s", "l", ":", "o", "word ", "\r"};
+  constexpr std::string_view Pieces[] = {
+      "12-23 14:03 ", "  User: ", "NewUser: ", " Alias: ",  "Download [", "Upload (",
+      "kilobytes, ",  "loads ",   " kilo",     " Uploads ", " at ",       " baud",
+      "Xm] ",         "r",        "s",         "l",         ":",          "o",
+      "word ",        "\r"};
   std::string block;
   for (std::size_t line = 0; line < lines; ++line) {
     for (unsigned piece = random() % 6; piece > 0; --piece) block += Pieces[random() % std::size(Pieces)];
