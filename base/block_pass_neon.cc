@@ -52,20 +52,10 @@ struct Neon {
       anchors[lane] =
           vorrq_u8(vandq_u8(beforeColon, equal(next, ':')), vandq_u8(equal(bytes, 'l'), equal(next, 'o')));
     }
-    StepBits found{maskOf(carriageReturns), 0, 0, 0, 0};
-    if constexpr (Ends == LineEnds::CarriageReturn) {
-      // Lone LFs are rare as well: they join the one test for the step.
-      if (anyOf(stops) || anyOf(lineFeeds)) {
-        found.nulsAndCtrlZs = maskOf(stops);
-        found.loneLineFeedsAhead = maskOf(lineFeeds);
-      }
-    } else {
-      found.lineFeeds = maskOf(lineFeeds);
-      if (anyOf(stops)) found.nulsAndCtrlZs = maskOf(stops);
-    }
-    // Rare in most logs: one test for the step spares their masks.
-    if (anyOf(anchors)) found.anchors = maskOf(anchors);
-    return found;
+    return bitsOfLanes<Ends>(
+        maskOf(carriageReturns), lineFeeds, stops, anchors,
+        [](const uint8x16_t(&lanes)[4]) { return maskOf(lanes); },
+        [](const uint8x16_t(&lanes)[4]) { return anyOf(lanes); });
   }
 };
 

@@ -29,18 +29,18 @@ inline bool anyOf(const __m128i (&lanes)[4]) {
 struct Sse2 {
   template <LineEnds Ends, bool Aliases>
   static StepBits bits(const char* step) {
-    StepBits found{};
+    std::uint64_t carriageReturns = 0;
     __m128i lineFeeds[4];
-    __m128i stops[4];  // NULs and Ctrl-Zs, and in a CR file the lone LFs ahead
+    __m128i stops[4];  // NULs and Ctrl-Zs
     __m128i anchors[4];
     for (int lane = 0; lane < 4; ++lane) {
       const __m128i bytes = load(step + 16 * lane);
       const __m128i next = load(step + 16 * lane + 1);
-      const __m128i carriageReturns = equal(bytes, CarriageReturn);
-      found.carriageReturns |= maskOf(carriageReturns, 16 * lane);
+      const __m128i laneCarriageReturns = equal(bytes, CarriageReturn);
+      carriageReturns |= maskOf(laneCarriageReturns, 16 * lane);
       stops[lane] = _mm_or_si128(equal(bytes, '\0'), equal(bytes, CtrlZ));
       if constexpr (Ends == LineEnds::CarriageReturn) {
-        lineFeeds[lane] = _mm_andnot_si128(carriageReturns, equal(next, LineFeed));
+        lineFeeds[lane] = _mm_andnot_si128(laneCarriageReturns, equal(next, LineFeed));  // the lone LFs ahead
       } else {
         lineFeeds[lane] = equal(bytes, LineFeed);
       }
@@ -50,21 +50,9 @@ struct Sse2 {
       anchors[lane] = _mm_or_si128(_mm_and_si128(beforeColon, equal(next, ':')),
                                    _mm_and_si128(equal(bytes, 'l'), equal(next, 'o')));
     }
-    if constexpr (Ends == LineEnds::CarriageReturn) {
-      // Lone LFs are rare as well: they join the one test for the step.
-      const __m128i lone[4] = {_mm_or_si128(stops[0], lineFeeds[0]), _mm_or_si128(stops[1], lineFeeds[1]),
-                               _mm_or_si128(stops[2], lineFeeds[2]), _mm_or_si128(stops[3], lineFeeds[3])};
-      if (anyOf(lone)) {
-        found.nulsAndCtrlZs = maskOf(stops);
-        found.loneLineFeedsAhead = maskOf(lineFeeds);
-      }
-    } else {
-      found.lineFeeds = maskOf(lineFeeds);
-      if (anyOf(stops)) found.nulsAndCtrlZs = maskOf(stops);
-    }
-    // Rare in most logs: one test for the step spares the masks of its lanes.
-    if (anyOf(anchors)) found.anchors = maskOf(anchors);
-    return found;
+    return bitsOfLanes<Ends>(
+        carriageReturns, lineFeeds, stops, anchors, [](const __m128i(&lanes)[4]) { return maskOf(lanes); },
+        [](const __m128i(&lanes)[4]) { return anyOf(lanes); });
   }
 };
 

@@ -66,6 +66,28 @@ inline std::uint64_t loneLineFeedsAhead(std::uint64_t carriageReturns, std::uint
   return (lineFeeds >> 1 | std::uint64_t{next == LineFeed} << 63) & ~carriageReturns;
 }
 
+/// The bits of a step from what a form of 16-byte lanes found in each of its
+/// four: in a CR file, lineFeeds holds the lone LFs ahead. maskOf and anyOf
+/// take the four lanes of one kind; only rare kinds are tested before their mask is made.
+template <LineEnds Ends, class Lane, class MaskOf, class AnyOf>
+inline StepBits bitsOfLanes(std::uint64_t carriageReturns, const Lane (&lineFeeds)[4], const Lane (&stops)[4],
+                            const Lane (&anchors)[4], MaskOf maskOf, AnyOf anyOf) {
+  StepBits found{carriageReturns, 0, 0, 0, 0};
+  if constexpr (Ends == LineEnds::CarriageReturn) {
+    // Lone LFs are rare as well: they join the test for the NULs and Ctrl-Zs.
+    if (anyOf(stops) || anyOf(lineFeeds)) {
+      found.nulsAndCtrlZs = maskOf(stops);
+      found.loneLineFeedsAhead = maskOf(lineFeeds);
+    }
+  } else {
+    found.lineFeeds = maskOf(lineFeeds);
+    if (anyOf(stops)) found.nulsAndCtrlZs = maskOf(stops);
+  }
+  // Rare in most logs: one test for the step spares their masks.
+  if (anyOf(anchors)) found.anchors = maskOf(anchors);
+  return found;
+}
+
 /// The bytes of a block's tail, a step at most, padded with NULs so that
 /// a step may read a whole step and the byte after it.
 struct PaddedTail {
