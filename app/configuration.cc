@@ -4,6 +4,8 @@
 #include <array>
 #include <utility>
 
+#include "base/line_decoder.h"
+
 namespace tavrik {
 namespace {
 
@@ -170,24 +172,12 @@ void noteConfigurationLine(std::string_view rawLine, ConfigurationNotes& notes) 
   }
 }
 
-void readConfiguration(LineFiles& files, int channel, RunSettings& settings,
-                       ConfigurationNotes* notes) {
-  bool firstLine = true;
-  while (!files.atEnd(channel)) {
-    std::string_view line = files.readLine(channel);
+void readConfiguration(LineDecoder& lines, RunSettings& settings, ConfigurationNotes* notes) {
+  for (std::string_view line; lines.next(line);) {
     applyConfigurationLine(line, settings);
-    if (notes == nullptr) continue;
-    noteConfigurationLine(line, *notes);
-    // A file with LF line ends comes out as one line; its end is then the end of the file.
-    if (firstLine && holdsLineFeedsWithoutCarriageReturn(line) && files.atEnd(channel)) {
-      notes->lineFeedsWithoutCarriageReturn = true;
-    }
-    firstLine = false;
+    if (notes != nullptr) noteConfigurationLine(line, *notes);
   }
-}
-
-bool holdsLineFeedsWithoutCarriageReturn(std::string_view text) {
-  return text.find('\n') != std::string_view::npos && text.find('\r') == std::string_view::npos;
+  if (notes != nullptr) notes->lineFeedsWithoutCarriageReturn = lines.readAsOneLine();
 }
 
 }  // namespace tavrik

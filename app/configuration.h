@@ -4,10 +4,11 @@
 #include <string_view>
 #include <vector>
 
-#include "base/line_files.h"
 #include "base/text.h"
 
 namespace tavrik {
+
+class LineDecoder;
 
 /// The settings of one run; written once from the configuration file.
 struct RunSettings {
@@ -64,13 +65,9 @@ void applyConfigurationLine(std::string_view line, RunSettings& settings);
 /// Notes what one line says about the path keys and what it may do unmeant.
 void noteConfigurationLine(std::string_view line, ConfigurationNotes& notes);
 
-/// Reads the open configuration file under channel to its end into settings,
-/// and into notes when they are given.
-void readConfiguration(LineFiles& files, int channel, RunSettings& settings,
+/// Reads the lines of the configuration file to its end into settings, and
+/// into notes when they are given.
+void readConfiguration(LineDecoder& lines, RunSettings& settings,
                        ConfigurationNotes* notes = nullptr);
-
-/// True when text holds an LF byte but no CR: the mark of a file written
-/// with LF line ends, which reads as one line.
-bool holdsLineFeedsWithoutCarriageReturn(std::string_view text);
 
 }  // namespace tavrik

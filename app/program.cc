@@ -8,8 +8,9 @@
 #include "app/configuration.h"
 #include "app/diagnosis.h"
 #include "base/console.h"
+#include "base/file_table.h"
 #include "base/host_system.h"
-#include "base/line_files.h"
+#include "base/line_decoder.h"
 #include "base/names.h"
 #include "base/standard_streams.h"
 #include "report/ansi_report.h"
@@ -81,7 +82,7 @@ class Program {
 
   System& system_;
   Console console_;
-  LineFiles files_;
+  FileTable files_;
   PlainReport plain_;
   AnsiReport ansi_;
   Text configFileName_;
@@ -177,7 +178,7 @@ void Program::showBanner(std::optional<ConsoleColor> background) {
 void Program::readSettings() {
   int channel = files_.nextFreeChannel(Subject::Configuration);
   files_.openForReading(configFileName_, channel, false, Subject::Configuration);
-  readConfiguration(files_, channel, settings_, &notes_);
+  readConfiguration(files_.readerOf(channel), settings_, &notes_);
   files_.closeFile(channel);
   if (notes_.lineFeedsWithoutCarriageReturn) {
     console_.writeNote(explainLineFeeds(upperCase(configFileName_)));
@@ -189,16 +190,9 @@ void Program::scanLog() {
   int log = files_.nextFreeChannel(Subject::Log);
   files_.openForReading(settings_.logPath, log, true, Subject::Log);
   openReports();
-  LineReader reader = files_.readerOf(log);
-  std::string_view line;
-  // A log with LF line ends comes out as one line, which then ends at the end of the file.
-  bool lineFeedsOnly = false;
-  if (reader.next(line)) {
-    lineFeedsOnly = holdsLineFeedsWithoutCarriageReturn(line);
-    scanLine(line);
-  }
-  lineFeedsOnly = lineFeedsOnly && files_.atEnd(log);
-  while (reader.next(line)) scanLine(line);
+  LineDecoder& lines = files_.readerOf(log);
+  for (std::string_view line; lines.next(line);) scanLine(line);
+  const bool lineFeedsOnly = lines.readAsOneLine();
   finishReports();
   files_.closeFile(log);
   if (lineFeedsOnly) console_.writeNote(explainLineFeeds(settings_.logPath));

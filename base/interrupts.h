@@ -4,7 +4,7 @@
 // keeper of the terminal, the console that registered itself; a waiting
 // signal ends the run by throwing BreakRequest or TerminationRequest. Only
 // these steps act on them, so only these may unwind:
-// - the line reader, between two lines and before each block it reads;
+// - the line decoder, between two lines and before each block it reads;
 // - the report writer, as each line begins and while a write waits;
 // - each file step on a channel (open, and its retries, read, write, close);
 // - each console output and the wait for a key, unless interrupts are ignored.

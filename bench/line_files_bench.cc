@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <string>
 
-#include "base/line_files.h"
+#include "base/file_table.h"
+#include "base/line_decoder.h"
+#include "base/report_writer.h"
 #include "bench/log_generator.h"
 
 namespace tavrik {
@@ -33,9 +35,10 @@ void BM_ReadLines(benchmark::State& state) {
   PosixSystem system;
   std::size_t bytes = 0;
   for (auto _ : state) {
-    LineFiles files(system);
+    FileTable files(system);
     files.openForReading(logPath(), 1, true, Subject::Log);
-    while (!files.atEnd(1)) bytes += files.readLine(1).size() + 2;
+    LineDecoder& lines = files.readerOf(1);
+    for (std::string_view line; lines.next(line);) bytes += line.size() + 2;
     files.closeFile(1);
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * LogLines));
@@ -51,10 +54,11 @@ class DiscardingSystem : public PosixSystem {
 
 void BM_WriteLines(benchmark::State& state) {
   DiscardingSystem system;
-  LineFiles files(system);
+  FileTable files(system);
   files.openForWriting("/dev/null", 1, Subject::PlainReport);
+  ReportWriter& writer = files.writerOf(1);
   const std::string line(79, 'x');
-  for (auto _ : state) files.writeLine(1, line);
+  for (auto _ : state) writer.endLine(writer.putInLine(writer.beginLine(), line));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * (line.size() + 2)));
 }
 BENCHMARK(BM_WriteLines);

@@ -5,7 +5,8 @@
 
 #include <string_view>
 
-#include "base/line_files.h"
+#include "base/file_table.h"
+#include "base/report_writer.h"
 #include "base/text.h"
 #include "report/layout.h"
 #include "scan/transfer_record.h"
@@ -17,13 +18,13 @@ namespace tavrik {
 template <class Style>
 class TableReport {
  public:
-  explicit TableReport(LineFiles& files) : files_(files) {}
+  explicit TableReport(FileTable& files) : files_(files) {}
 
   /// Creates or empties the file at path under a new channel; its failures name subject.
   void open(std::string_view path, Subject subject) {
     channel_ = files_.nextFreeChannel(subject);
     files_.openForWriting(path, channel_, subject);
-    writer_ = files_.writerOf(channel_);
+    writer_ = &files_.writerOf(channel_);
   }
   /// The title, the top rule, the heading line and the middle rule.
   void writeHead() {
@@ -35,10 +36,10 @@ class TableReport {
   void writeRow(const TransferView& record) { writeRow(layOut(record)); }
   /// The row goes straight into the file's buffer, or piece by piece when it is too long.
   void writeRow(const TransferLayout& layout) {
-    char* room = writer_.beginLine();
-    std::size_t placed = putRow(room, LineFiles::LineRoom, Style::frame, layout);
-    if (placed == 0) [[unlikely]] return writeLongRow(layout);
-    writer_.endLine(room + placed);
+    char* room = writer_->beginLine();
+    std::size_t placed = putRow(room, ReportWriter::LineRoom, Style::frame, layout);
+    if (placed == 0) [[unlikely]] return writeLongRow(room, layout);
+    writer_->endLine(room + placed);
   }
   /// The bottom rule that closes the main table.
   void writeTableEnd() { writeRule(BottomRule); }
@@ -53,15 +54,15 @@ class TableReport {
     writeLine([](Text& out) { Style::footer(out); });
   }
   void close() {
-    writer_ = {};
+    writer_ = nullptr;
     files_.closeFile(channel_);
   }
 
  private:
-  [[gnu::noinline]] void writeLongRow(const TransferLayout& layout) {
-    files_.beginLine(channel_);
-    forEachRowPiece(Style::frame, layout, [this](std::string_view piece) { files_.putInLine(piece); });
-    files_.endLine();
+  [[gnu::noinline]] void writeLongRow(char* room, const TransferLayout& layout) {
+    forEachRowPiece(Style::frame, layout,
+                    [&](std::string_view piece) { room = writer_->putInLine(room, piece); });
+    writer_->endLine(room);
   }
   void writeRule(std::string_view rule) {
     writeLine([rule](Text& out) { Style::rule(out, rule); });
@@ -70,12 +71,12 @@ class TableReport {
   void writeLine(Compose compose) {
     line_.clear();
     compose(line_);
-    files_.writeLine(channel_, line_);
+    writer_->endLine(writer_->putInLine(writer_->beginLine(), line_));
   }
 
-  LineFiles& files_;
+  FileTable& files_;
   int channel_ = 0;
-  LineWriter writer_;
+  ReportWriter* writer_ = nullptr;
   Text line_;  // reused for every line
 };
 

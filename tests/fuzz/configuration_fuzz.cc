@@ -10,6 +10,8 @@
 
 #include "app/configuration.h"
 #include "app/diagnosis.h"
+#include "base/file_table.h"
+#include "base/line_decoder.h"
 #include "tests/unit/memory_system.h"
 
 namespace {
@@ -45,7 +47,7 @@ void furnish(tavrik::testing::MemorySystem& host) {
 }
 
 /// Opens a named file as the run does; a refusal by the file layer is a fair outcome.
-void tryOpen(tavrik::LineFiles& files, std::string_view name, bool forWriting) {
+void tryOpen(tavrik::FileTable& files, std::string_view name, bool forWriting) {
   try {
     int channel = files.nextFreeChannel(tavrik::Subject::Log);
     if (forWriting) {
@@ -69,11 +71,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   host.addFile("/bbs/tavrik.cfg", bytes);
   tavrik::RunSettings settings;
   tavrik::ConfigurationNotes notes;
-  tavrik::LineFiles files(host);
+  tavrik::FileTable files(host);
   try {
     int channel = files.nextFreeChannel(tavrik::Subject::Log);
     files.openForReading("TAVRIK.CFG", channel, false, tavrik::Subject::Configuration);
-    tavrik::readConfiguration(files, channel, settings, &notes);
+    tavrik::readConfiguration(files.readerOf(channel), settings, &notes);
     files.closeFile(channel);
   } catch (const tavrik::RunError& error) {
     report("run error " + std::to_string(static_cast<int>(error.code)));

@@ -1,6 +1,12 @@
-// Fuzzes LineFiles::atEnd and readLine, or a LineReader, over a file that
-// holds the fuzz bytes, read in pieces of a size that the first byte chooses,
-// against a plain byte-by-byte model of the line rules.
+// Fuzzes the line decoder over the fuzz bytes, handed over in pieces of a
+// size that the first byte chooses, against a plain byte-by-byte model of
+// the line rules:
+// - CR ends a line, and an LF directly after it is taken with it;
+// - an LF that does not directly follow a CR stays in the line, and so does
+//   a CR directly after one or more such LFs (a NUL between them is no byte);
+// - NUL is dropped wherever it stands;
+// - Ctrl-Z or the end of the data ends the last line, and nothing after it is
+//   read; a CR right before them leaves nothing to read.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -9,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "base/line_files.h"
-#include "tests/unit/memory_system.h"
+#include "base/line_decoder.h"
+#include "tests/unit/piece_source.h"
 
 namespace {
 
@@ -18,7 +24,7 @@ constexpr char CarriageReturn = '\r';
 constexpr char LineFeed = '\n';
 constexpr char CtrlZ = '\x1A';
 
-/// The lines that a reader asking atEnd before every readLine must get.
+/// The lines that the decoder must give.
 std::vector<std::string> modelLines(std::string_view bytes) {
   std::vector<std::string> lines;
   std::size_t at = 0;
@@ -46,7 +52,7 @@ std::vector<std::string> modelLines(std::string_view bytes) {
 }
 
 [[noreturn]] void report(const std::string& what) {
-  std::fprintf(stderr, "line reader: %s\n", what.c_str());
+  std::fprintf(stderr, "line decoder: %s\n", what.c_str());
   std::abort();
 }
 
@@ -55,28 +61,18 @@ std::vector<std::string> modelLines(std::string_view bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
-  tavrik::testing::MemorySystem host;
-  host.readLimit = data[0] & 0x0F;  // 0 reads whole blocks
-  const bool byReader = (data[0] & 0x10) != 0;
-  host.addFile("/in.log", std::string(bytes));
   std::vector<std::string> expected = modelLines(bytes);
   try {
-    tavrik::LineFiles files(host);
-    int channel = files.nextFreeChannel(tavrik::Subject::Log);
-    files.openForReading("IN.LOG", channel, true, tavrik::Subject::Log);
-    tavrik::LineReader reader = files.readerOf(channel);
+    tavrik::testing::PieceSource source(std::string(bytes), data[0] & 0x0F);  // 0: whole blocks
+    tavrik::LineDecoder decoder(source);
     std::size_t count = 0;
-    for (std::string_view line; byReader ? reader.next(line) : !files.atEnd(channel); ++count) {
+    for (std::string_view line; decoder.next(line); ++count) {
       if (count == expected.size()) report("a line past the model's last");
-      if (!byReader) line = files.readLine(channel);
-      if (line != expected[count]) {
-        report("line " + std::to_string(count) + " unlike the model's");
-      }
+      if (line != expected[count]) report("line " + std::to_string(count) + " unlike the model's");
     }
     if (count != expected.size()) {
       report("the end before the model's, after line " + std::to_string(count));
     }
-    files.closeFile(channel);
   } catch (const tavrik::RunError& error) {
     report("run error " + std::to_string(static_cast<int>(error.code)));
   }

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "base/line_decoder.h"
+#include "tests/unit/piece_source.h"
+
 namespace tavrik {
 namespace {
 
@@ -200,9 +203,18 @@ TEST(ConfigurationNotes, KeepAsManyRemarksAsAPersonReadsThrough) {
 }
 
 TEST(ConfigurationNotes, LineFeedsWithoutCarriageReturn) {
-  EXPECT_TRUE(holdsLineFeedsWithoutCarriageReturn("A=1\nB=2\n"));
-  EXPECT_FALSE(holdsLineFeedsWithoutCarriageReturn("A=1"));
-  EXPECT_FALSE(holdsLineFeedsWithoutCarriageReturn("A=1\n\rB=2"));
+  const struct {
+    const char* bytes;
+    bool noted;
+  } cases[] = {{"A=1\nB=2\n", true}, {"A=1", false}, {"A=1\n\rB=2", false}, {"A=1\r\nB=2\n", false}};
+  for (const auto& c : cases) {
+    testing::PieceSource source(c.bytes);
+    LineDecoder lines(source);
+    RunSettings settings;
+    ConfigurationNotes notes;
+    readConfiguration(lines, settings, &notes);
+    EXPECT_EQ(notes.lineFeedsWithoutCarriageReturn, c.noted) << c.bytes;
+  }
 }
 
 }  // namespace

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "base/line_files.h"
+#include "base/file_table.h"
+#include "tests/unit/file_steps.h"
 
 namespace tavrik::testing {
 namespace {
@@ -21,8 +22,8 @@ class MemorySystemTest : public ::testing::Test {
     host_.addDirectory("/bbs/logs");
     host_.changeDirectory("/bbs");
   }
-  ErrorCode failureOf(const std::function<void(LineFiles&)>& step) {
-    LineFiles files(host_);
+  ErrorCode failureOf(const std::function<void(FileTable&)>& step) {
+    FileTable files(host_);
     try {
       step(files);
     } catch (const RunError& error) {
@@ -36,11 +37,13 @@ class MemorySystemTest : public ::testing::Test {
 };
 
 TEST_F(MemorySystemTest, NamesAreFoundIgnoringCaseAndNewFilesAreUpperCased) {
-  LineFiles files(host_);
+  FileTable files(host_);
   files.openForReading("C:\\BBS\\LOGS\\..\\HOST.LOG", 1, true, Subject::Log);
-  EXPECT_EQ(files.readLine(1), "one");
+  std::string_view line;
+  ASSERT_TRUE(files.readerOf(1).next(line));
+  EXPECT_EQ(line, "one");
   files.openForWriting("PLAIN.TXT", 2, Subject::PlainReport);
-  files.writeLine(2, "new");
+  writeLine(files, 2, "new");
   files.openForWriting("logs/fresh.ans", 3, Subject::PlainReport);
   files.closeAllFiles();
   ASSERT_NE(host_.fileBytes("/bbs/Plain.txt"), nullptr);
@@ -52,22 +55,22 @@ TEST_F(MemorySystemTest, NamesAreFoundIgnoringCaseAndNewFilesAreUpperCased) {
 TEST_F(MemorySystemTest, OpenFailuresGiveTheCodesOfTheRealHost) {
   struct Case {
     const char* name;
-    std::function<void(LineFiles&)> step;
+    std::function<void(FileTable&)> step;
     ErrorCode code;
   };
   const Case cases[] = {
-      {"no such file", [](LineFiles& f) { f.openForReading("NONE.LOG", 1, true, Subject::Log); },
+      {"no such file", [](FileTable& f) { f.openForReading("NONE.LOG", 1, true, Subject::Log); },
        ErrorCode::FileNotFound},
-      {"no such directory", [](LineFiles& f) { f.openForReading("NOWHERE\\HOST.LOG", 1, true, Subject::Log); },
+      {"no such directory", [](FileTable& f) { f.openForReading("NOWHERE\\HOST.LOG", 1, true, Subject::Log); },
        ErrorCode::PathNotFound},
-      {"a directory as the log", [](LineFiles& f) { f.openForReading("LOGS", 1, true, Subject::Log); },
+      {"a directory as the log", [](FileTable& f) { f.openForReading("LOGS", 1, true, Subject::Log); },
        ErrorCode::PathFileAccessError},
-      {"a file on the way", [](LineFiles& f) { f.openForWriting("HOST.LOG\\X.TXT", 1, Subject::PlainReport); },
+      {"a file on the way", [](FileTable& f) { f.openForWriting("HOST.LOG\\X.TXT", 1, Subject::PlainReport); },
        ErrorCode::PathNotFound},
-      {"a directory as a report", [](LineFiles& f) { f.openForWriting("LOGS", 1, Subject::PlainReport); },
+      {"a directory as a report", [](FileTable& f) { f.openForWriting("LOGS", 1, Subject::PlainReport); },
        ErrorCode::PathFileAccessError},
       {"the log as a report, spelt otherwise",
-       [](LineFiles& f) {
+       [](FileTable& f) {
          f.openForReading("HOST.LOG", 1, true, Subject::Log);
          f.openForWriting("..\\BBS\\HOST.LOG", 2, Subject::PlainReport);
        },
@@ -81,11 +84,9 @@ TEST_F(MemorySystemTest, ShortReadsGiveTheSameLines) {
   host_.addFile("/bbs/mixed.log", "a\r\nbb\rccc\n\rdd\0d\r\x1a" "after"s);
   for (std::size_t limit : {0, 1, 2, 3, 7}) {
     host_.readLimit = limit;
-    LineFiles files(host_);
+    FileTable files(host_);
     files.openForReading("MIXED.LOG", 1, true, Subject::Log);
-    std::vector<std::string> lines;
-    while (!files.atEnd(1)) lines.emplace_back(files.readLine(1));
-    EXPECT_EQ(lines, (std::vector<std::string>{"a", "bb", "ccc\n\rddd"})) << limit;
+    EXPECT_EQ(linesOf(files, 1), (std::vector<std::string>{"a", "bb", "ccc\n\rddd"})) << limit;
   }
 }
 

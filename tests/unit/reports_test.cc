@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "base/line_files.h"
+#include "base/file_table.h"
 #include "report/ansi_report.h"
 #include "report/plain_report.h"
 #include "tests/unit/fake_system.h"
@@ -61,7 +61,7 @@ class ReportsTest : public ::testing::Test {
   Reports write(const std::vector<TransferRecord>& rows, const std::optional<TransferRecord>& bestRate,
                 const std::optional<TransferRecord>& bestEfficiency) {
     testing::FakeSystem system;
-    LineFiles files(system);
+    FileTable files(system);
     PlainReport plain(files);
     AnsiReport ansi(files);
     plain.open((dir_ / "PLAIN.TXT").string(), Subject::PlainReport);

@@ -10,24 +10,17 @@
 #include <functional>
 #include <string>
 
-#include "base/line_files.h"
+#include "base/file_table.h"
 #include "base/names.h"
 #include "base/system_win32.h"
 #include "tests/unit/fake_system.h"
+#include "tests/unit/file_steps.h"
 #include "tests/temporary_directory.h"
 
 namespace tavrik {
 namespace {
 
-ErrorCode failureOf(const std::function<void()>& step) {
-  try {
-    step();
-  } catch (const RunError& error) {
-    return error.code;
-  }
-  ADD_FAILURE() << "no failure";
-  return ErrorCode::Overflow;
-}
+using testing::failureOf;
 
 /// A handle of another program on path, with its own access and sharing.
 class OtherProgram {
@@ -65,7 +58,7 @@ TEST_F(Win32SystemTest, AFileAnotherProgramHoldsUnsharedIsPermissionDenied) {
   std::ofstream(at("HELD.LOG")) << "x\r\n";
   OtherProgram holder(at("HELD.LOG"), GENERIC_READ, 0);
   ASSERT_TRUE(holder.opened());
-  LineFiles files(system_);
+  FileTable files(system_);
   EXPECT_EQ(failureOf([&] { files.openForReading("HELD.LOG", 1, true, Subject::Log); }),
             ErrorCode::PermissionDenied);
   EXPECT_EQ(failureOf([&] { files.openForWriting("HELD.LOG", 1, Subject::PlainReport); }), ErrorCode::PermissionDenied);
@@ -73,7 +66,7 @@ TEST_F(Win32SystemTest, AFileAnotherProgramHoldsUnsharedIsPermissionDenied) {
 
 TEST_F(Win32SystemTest, OthersMayReadAndWriteTheLogAndTheReportsWhileTheyAreOpen) {
   std::ofstream(at("HOST.LOG")) << "x\r\n";
-  LineFiles files(system_);
+  FileTable files(system_);
   files.openForReading("HOST.LOG", 1, true, Subject::Log);
   files.openForReading("HOST.LOG", 2, false, Subject::Log);
   files.openForWriting("REPORT.TXT", 3, Subject::PlainReport);
@@ -86,7 +79,7 @@ TEST_F(Win32SystemTest, OthersMayReadAndWriteTheLogAndTheReportsWhileTheyAreOpen
 TEST_F(Win32SystemTest, TheSameFileUnderAnotherNameIsAlreadyOpen) {
   std::ofstream(at("host.log")) << "x\r\n";
   ASSERT_TRUE(CreateHardLinkA(at("other.log").c_str(), at("host.log").c_str(), nullptr));
-  LineFiles files(system_);
+  FileTable files(system_);
   files.openForReading("HOST.LOG", 1, true, Subject::Log);
   for (const std::string& name : {std::string("OTHER.LOG"), at("HOST.LOG"), at("host.log")}) {
     EXPECT_EQ(failureOf([&] { files.openForWriting(name, 2, Subject::PlainReport); }), ErrorCode::FileAlreadyOpen)
@@ -131,7 +124,7 @@ TEST_F(Win32SystemTest, NamesCompleteOnTheCurrentDriveAndDirectory) {
 
 TEST_F(Win32SystemTest, RefusalsOfTheHostGiveTheirCodes) {
   std::filesystem::create_directory(at("SUB"));
-  LineFiles files(system_);
+  FileTable files(system_);
   const std::pair<const char*, ErrorCode> reading[] = {
       {"ABSENT.LOG", ErrorCode::FileNotFound},
       {"NOWHERE\\A.LOG", ErrorCode::PathNotFound},
@@ -156,9 +149,9 @@ TEST_F(Win32SystemTest, FindSkipsHiddenAndSystemFilesButFindsReadOnlyOnes) {
 }
 
 TEST_F(Win32SystemTest, NewReportsAreCreatedInCapitals) {
-  LineFiles files(system_);
+  FileTable files(system_);
   files.openForWriting("report.txt", 1, Subject::PlainReport);
-  files.writeLine(1, "x");
+  testing::writeLine(files, 1, "x");
   files.closeFile(1);
   auto entry = *std::filesystem::directory_iterator(dir_);
   EXPECT_EQ(entry.path().filename().string(), "REPORT.TXT");

@@ -1,0 +1,291 @@
+#include "base/file_table.h"
+
+#include <cerrno>
+
+#include "base/interrupts.h"
+#include "base/line_decoder.h"
+#include "base/names.h"
+#include "base/report_writer.h"
+#include "base/write_target.h"
+
+namespace tavrik {
+namespace {
+
+ErrorCode codeForOpenToRead(int error, bool directoryExists) {
+  switch (error) {
+    case ENOENT: return directoryExists ? ErrorCode::FileNotFound : ErrorCode::PathNotFound;
+    case ENOTDIR: return ErrorCode::PathNotFound;
+    case EMFILE: case ENFILE: return ErrorCode::TooManyFiles;
+    case EBUSY: return ErrorCode::PermissionDenied;  // another program's sharing mode or lock
+    case EACCES: case EPERM: case EISDIR: return ErrorCode::PathFileAccessError;
+    case EIO: return ErrorCode::DeviceIoError;
+    case ENAMETOOLONG: case ELOOP: return ErrorCode::BadFileName;
+    default: return ErrorCode::FileNotFound;
+  }
+}
+
+ErrorCode codeForOpenToWrite(int error) {
+  switch (error) {
+    case ENOENT: case ENOTDIR: return ErrorCode::PathNotFound;
+    case EMFILE: case ENFILE: case ENOSPC: case QuotaExceeded: return ErrorCode::TooManyFiles;
+    case EROFS: case ETXTBSY: case EBUSY: return ErrorCode::PermissionDenied;
+    case EIO: return ErrorCode::DeviceIoError;
+    case ENAMETOOLONG: case ELOOP: return ErrorCode::BadFileName;
+    default: return ErrorCode::PathFileAccessError;
+  }
+}
+
+ErrorCode codeForTransfer(int error) {
+  switch (error) {
+    case ENOSPC: case QuotaExceeded: case EFBIG: return ErrorCode::DiskFull;
+    case EROFS: case EBUSY: return ErrorCode::PermissionDenied;
+    case EACCES: case EPERM: case EISDIR: case EBADF: return ErrorCode::PathFileAccessError;
+    default: return ErrorCode::DeviceIoError;
+  }
+}
+
+/// How many times a report is looked for again when a name appeared between
+/// the look and the open.
+constexpr int OpenAttempts = 3;
+
+/// Calls open until it is not interrupted by a signal that is not ours; one
+/// of ours ends the run here (a FIFO's open waits for its other end).
+template <typename Open>
+int openUninterrupted(Open open) {
+  for (;;) {
+    int fd = open();
+    if (fd != -EINTR) return fd;
+    checkInterrupts();
+  }
+}
+
+bool sameIdentity(const FileInfo& a, const FileInfo& b) {
+  return a.device == b.device && a.inode == b.inode;
+}
+
+std::string parentOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
+}
+
+/// The blocks of a file open for reading, read through the host.
+class FileSource final : public LineSource {
+ public:
+  FileSource(System& system, const OpenFile& file, const std::function<void()>& beforeWaiting)
+      : system_(system), file_(file), beforeWaiting_(beforeWaiting) {}
+
+  std::size_t read(char* bytes, std::size_t size) override {
+    for (;;) {
+      checkInterrupts();  // at every block, so that a line that never ends cannot hold a signal off
+      if (beforeWaiting_ && !file_.identity.regular) beforeWaiting_();
+      long n = system_.read(file_.fd, bytes, size);
+      if (n >= 0) return static_cast<std::size_t>(n);
+      if (n != -EINTR) file_.failTransfer(static_cast<int>(-n), Action::Read);
+    }
+  }
+  void lineTooLong() override { file_.fail(ErrorCode::OutOfStringSpace, Action::Read); }
+
+ private:
+  System& system_;
+  const OpenFile& file_;
+  const std::function<void()>& beforeWaiting_;
+};
+
+}  // namespace
+
+void OpenFile::fail(ErrorCode code, Action action) const {
+  tavrik::fail(code, {subject, action}, fullName);
+}
+
+void OpenFile::failTransfer(int hostError, Action action) const {
+  fail(codeForTransfer(hostError), action);
+}
+
+struct FileTable::Entry : OpenFile {
+  bool writing = false;
+  std::unique_ptr<FileSource> source;
+  std::unique_ptr<LineDecoder> decoder;
+  std::unique_ptr<ReportWriter> writer;
+
+  bool sameFile(const std::string& name, const FileInfo* info) const {
+    return name == fullName || (info != nullptr && sameIdentity(*info, identity));
+  }
+};
+
+FileTable::FileTable(System& system) : system_(system) {}
+
+FileTable::~FileTable() { closeAllFilesQuietly(); }
+
+FileTable::Entry* FileTable::fileAt(int channel) {
+  if (channel < 1 || channel > 255) return nullptr;
+  std::unique_ptr<Entry>& file = files_[static_cast<std::size_t>(channel)];
+  if (file && file->fd < 0) file.reset();
+  return file.get();
+}
+
+int FileTable::nextFreeChannel(Subject subject) {
+  for (int channel = 1; channel <= 255; ++channel) {
+    if (fileAt(channel) == nullptr) return channel;
+  }
+  fail(ErrorCode::TooManyFiles, {subject, Action::Open});
+}
+
+std::string FileTable::prepareOpen(std::string_view name, int channel, Step step) {
+  checkInterrupts();
+  if (channel < 1 || channel > 255 || name.empty()) fail(ErrorCode::BadFileNameOrNumber, step);
+  if (fileAt(channel) != nullptr) fail(ErrorCode::FileAlreadyOpen, step);
+  if (beforeWaiting_) beforeWaiting_();  // the open of a FIFO waits for its other end
+  return completeName(system_, upperCase(name), step);
+}
+
+bool FileTable::clashes(const std::string& path, const FileInfo* info, bool withReaders) const {
+  for (const auto& file : files_) {
+    if (file && file->fd >= 0 && (withReaders || file->writing) && file->sameFile(path, info)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void FileTable::adopt(int channel, int fd, std::string path, const FileInfo& info, bool writing,
+                      Subject subject) {
+  auto file = std::make_unique<Entry>();
+  file->fd = fd;
+  file->writing = writing;
+  file->subject = subject;
+  file->fullName = std::move(path);
+  file->identity = info;
+  if (writing) {
+    file->writer = std::make_unique<ReportWriter>(system_, *file);
+    if (givingUp_) file->writer->giveUpWaitingWrites();
+  } else {
+    file->source = std::make_unique<FileSource>(system_, *file, beforeWaiting_);
+    file->decoder = std::make_unique<LineDecoder>(*file->source);
+  }
+  files_[static_cast<std::size_t>(channel)] = std::move(file);
+}
+
+void FileTable::openForReading(std::string_view name, int channel, bool /*shared*/,
+                               Subject subject) {
+  // No open denies others access: the host has no sharing modes.
+  Step step{subject, Action::Open};
+  std::string path = prepareOpen(name, channel, step);
+  FileInfo info;
+  bool exists = system_.statPath(path, &info) == 0;
+  if (clashes(path, exists ? &info : nullptr, false)) fail(ErrorCode::FileAlreadyOpen, step, path);
+  int fd = openUninterrupted([&] { return system_.openForReading(path); });
+  if (fd < 0) {
+    FileInfo parent;
+    bool directoryExists = system_.statPath(parentOf(path), &parent) == 0 && parent.directory;
+    fail(codeForOpenToRead(-fd, directoryExists), step, path);
+  }
+  if (system_.statDescriptor(fd, &info) != 0 || info.directory || clashes(path, &info, false)) {
+    system_.close(fd);
+    fail(info.directory ? ErrorCode::PathFileAccessError : ErrorCode::FileAlreadyOpen, step, path);
+  }
+  adopt(channel, fd, std::move(path), info, false, subject);
+}
+
+bool FileTable::isStandardStream(const FileInfo& info) {
+  for (int fd : {1, 2}) {
+    FileInfo stream;
+    if (system_.statDescriptor(fd, &stream) != 0 || stream.characterDevice) continue;
+    // A stream that the host cannot tell apart (a pipe on some hosts) has no identity.
+    bool known = stream.device != 0 || stream.inode != 0;
+    if (known && sameIdentity(stream, info)) return true;
+  }
+  return false;
+}
+
+bool FileTable::inUse(const std::string& path, const FileInfo* info) {
+  return clashes(path, info, true) || (info != nullptr && isStandardStream(*info));
+}
+
+void FileTable::openForWriting(std::string_view name, int channel, Subject subject) {
+  Step step{subject, Action::Open};
+  std::string path = prepareOpen(name, channel, step);
+  for (int attempt = 0; attempt < OpenAttempts; ++attempt) {
+    WriteTarget target = findWriteTarget(system_, path, step);
+    FileInfo info;
+    bool exists = system_.statPath(path, &info) == 0;
+    if (inUse(path, exists ? &info : nullptr)) fail(ErrorCode::FileAlreadyOpen, step, path);
+    int fd = openUninterrupted([&] {
+      return target.exists ? system_.openForWriting(target.path)
+                           : system_.createForWriting(target.path);
+    });
+    if (fd == -EEXIST && !target.exists) continue;  // a name came meanwhile: look at it
+    if (fd < 0) fail(codeForOpenToWrite(-fd), step, path);
+    // Through the descriptor: the file opened must be the one looked at, and
+    // a link made meanwhile must not empty an open file.
+    bool checked = system_.statDescriptor(fd, &info) == 0;
+    if (!checked || (target.exists && !sameIdentity(info, target.identity)) ||
+        inUse(path, &info)) {
+      system_.close(fd);
+      fail(checked && inUse(path, &info) ? ErrorCode::FileAlreadyOpen
+                                         : ErrorCode::PathFileAccessError,
+           step, path);
+    }
+    adopt(channel, fd, std::move(path), info, true, subject);
+    return;
+  }
+  fail(ErrorCode::PathFileAccessError, step, path);
+}
+
+FileTable::Entry& FileTable::fileFor(int channel, Action action) {
+  checkInterrupts();
+  Entry* file = fileAt(channel);
+  if (file == nullptr) fail(ErrorCode::BadFileNameOrNumber, {Subject::None, action});
+  return *file;
+}
+
+LineDecoder& FileTable::readerOf(int channel) {
+  Entry& file = fileFor(channel, Action::Read);
+  if (file.writing) file.fail(ErrorCode::BadFileMode, Action::Read);
+  return *file.decoder;
+}
+
+ReportWriter& FileTable::writerOf(int channel) {
+  Entry& file = fileFor(channel, Action::Write);
+  if (!file.writing) file.fail(ErrorCode::BadFileMode, Action::Write);
+  return *file.writer;
+}
+
+void FileTable::closeFile(int channel) {
+  checkInterrupts();
+  Entry* file = fileAt(channel);
+  if (file == nullptr) return;
+  if (file->writing) file->writer->flush(Action::Close);
+  std::unique_ptr<Entry> closing = std::move(files_[static_cast<std::size_t>(channel)]);
+  if (closing->fd < 0) return;  // a failed write has closed it
+  if (int result = system_.close(closing->fd); result < 0 && result != -EINTR) {
+    closing->failTransfer(-result, Action::Close);
+  }
+}
+
+void FileTable::closeAllFiles() {
+  for (int channel = 1; channel <= 255; ++channel) closeFile(channel);
+}
+
+void FileTable::closeAllFilesQuietly() {
+  for (int channel = 1; channel <= 255; ++channel) {
+    Entry* file = fileAt(channel);
+    if (file == nullptr) continue;
+    try {
+      if (file->writing) file->writer->flushQuietly();
+    } catch (const RunError&) {
+      files_[static_cast<std::size_t>(channel)].reset();  // the failing write has closed the file
+      continue;
+    }
+    system_.close(file->fd);
+    files_[static_cast<std::size_t>(channel)].reset();
+  }
+}
+
+void FileTable::giveUpWaitingWrites() {
+  givingUp_ = true;
+  for (const auto& file : files_) {
+    if (file && file->writer) file->writer->giveUpWaitingWrites();
+  }
+}
+
+}  // namespace tavrik

@@ -1,0 +1,143 @@
+#include "base/line_decoder.h"
+
+namespace tavrik {
+namespace {
+
+/// A line that has to be gathered and grows past this is given back after use.
+constexpr std::size_t KeptLineCapacity = 1024 * 1024;
+constexpr char CarriageReturn = '\r';
+constexpr char LineFeed = '\n';
+constexpr char CtrlZ = '\x1A';
+
+bool holdsLineFeedsWithoutCarriageReturn(std::string_view text) {
+  return text.find(LineFeed) != std::string_view::npos &&
+         text.find(CarriageReturn) == std::string_view::npos;
+}
+
+}  // namespace
+
+LineDecoder::LineDecoder(LineSource& source)
+    : source_(source), block_(std::make_unique<char[]>(Block + NulStopRoom)) {
+  fillBlock(0);
+}
+
+void LineDecoder::fillBlock(std::size_t count) {
+  block_[count] = '\0';
+  next_ = block_.get();
+  end_ = block_.get() + count;
+}
+
+bool LineDecoder::refill() {
+  fillBlock(0);
+  std::size_t count = source_.read(block_.get(), Block);
+  fillBlock(count);
+  return count > 0;
+}
+
+bool LineDecoder::atEnd() {
+  if (!endFlag_ && (!haveByte() || *next_ == CtrlZ)) markEnd();
+  return endFlag_;
+}
+
+void LineDecoder::park() {
+  if (parkedAt_ != nullptr) return;
+  parkedAt_ = next_;
+  next_ = end_;
+}
+
+void LineDecoder::unpark() {
+  if (parkedAt_ == nullptr) return;
+  next_ = parkedAt_;
+  parkedAt_ = nullptr;
+}
+
+void LineDecoder::markEnd() {
+  endFlag_ = true;
+  next_ = end_;
+}
+
+bool LineDecoder::nextOutOfLine(std::string_view& line) {
+  checkInterrupts();
+  unpark();
+  if (atEnd()) return false;
+  line = takeLine();
+  // Only the first line can tell; the next one comes out of line too, to say it is not the last.
+  firstLineOfLineFeeds_ = !tookALine_ && holdsLineFeedsWithoutCarriageReturn(line);
+  tookALine_ = true;
+  if (firstLineOfLineFeeds_) park();
+  return true;
+}
+
+std::string_view LineDecoder::takeLine() {
+  // The last line is done with: a huge one holds no memory while the run goes on.
+  if (line_.capacity() > KeptLineCapacity) std::string().swap(line_);
+  // The usual line lies whole in the block and ends in a CR with its next byte there too.
+  const char* start = next_;
+  const char* special = findLineControlBeforeNul(start);
+  if (special + 1 < end_ && *special == CarriageReturn) {
+    std::string_view line(start, static_cast<std::size_t>(special - start));
+    next_ = special + 1;
+    takeByteAfterCarriageReturn();
+    return line;
+  }
+  std::string_view line = gatherLine();
+  if (line_.capacity() > KeptLineCapacity) park();  // to be let go at the next call
+  return line;
+}
+
+void LineDecoder::takeByteAfterCarriageReturn() {
+  if (!haveByte()) {
+    markEnd();  // nothing is read after the end, even if the file grows
+    return;
+  }
+  char next = *next_;
+  if (next == LineFeed) {
+    ++next_;
+  } else if (next == CtrlZ) {
+    markEnd();
+  }
+}
+
+std::string_view LineDecoder::gatherLine() {
+  line_.clear();
+  bool afterLineFeed = false;
+  for (;;) {
+    if (!haveByte()) {
+      markEnd();
+      return line_;
+    }
+    const char* start = next_;
+    const char* special = findLineControlBeforeNul(start);
+    if (special != start) afterLineFeed = false;
+    addToLine(start, static_cast<std::size_t>(special - start));
+    next_ = special;
+    if (special == end_) continue;  // the NUL behind the block
+    ++next_;
+    switch (*special) {
+      case CtrlZ:
+        markEnd();
+        return line_;
+      case CarriageReturn:
+        if (!afterLineFeed) {
+          takeByteAfterCarriageReturn();
+          return line_;
+        }
+        addToLine(special, 1);  // a CR directly after an LF stays in the line
+        afterLineFeed = false;
+        break;
+      case LineFeed:
+        addToLine(special, 1);
+        afterLineFeed = true;
+        break;
+      default:  // NUL is dropped
+        break;
+    }
+  }
+}
+
+void LineDecoder::addToLine(const char* bytes, std::size_t count) {
+  if (count > MaxLineLength - line_.size()) source_.lineTooLong();
+  line_.append(bytes, count);
+}
+
+}  // namespace tavrik

@@ -1,0 +1,115 @@
+#include "base/report_writer.h"
+
+#include <algorithm>
+#include <cerrno>
+
+#include "base/file_table.h"
+#include "base/system.h"
+
+namespace tavrik {
+
+static_assert(ReportWriter::LineRoom + 2 <= OutputBuffer::Room,
+              "a line put in place and its CR LF fit");
+
+ReportWriter::ReportWriter(System& system, OpenFile& file) : system_(system), file_(file) {}
+
+ReportWriter::~ReportWriter() = default;
+
+char* ReportWriter::putInLine(char* end, std::string_view more) {
+  bytes_.commit(static_cast<std::size_t>(end - bytes_.end()));
+  bytes_.append(more, [&](std::string_view block) { send(block, Action::Write); });
+  return bytes_.end();
+}
+
+void ReportWriter::clear() {
+  bytes_.clear();
+  nextLineEnd_ = lineEnds_.get();
+}
+
+std::uint64_t ReportWriter::lineEndWithin(std::uint64_t end) const {
+  const std::uint32_t* after = std::upper_bound(lineEnds_.get(), nextLineEnd_, end - bufferStart_);
+  return after == lineEnds_.get() ? writtenLineEnd_ : bufferStart_ + after[-1];
+}
+
+void ReportWriter::settleLineEnds(std::size_t count) {
+  writtenLineEnd_ = lineEndWithin(bufferStart_ + count);
+  bufferStart_ += count;
+  std::uint32_t* kept = lineEnds_.get();
+  for (const std::uint32_t* note = std::upper_bound(kept, nextLineEnd_, count);
+       note != nextLineEnd_; ++note) {
+    *kept++ = static_cast<std::uint32_t>(*note - count);
+  }
+  nextLineEnd_ = kept;
+}
+
+// Never inlined, so that the usual line end saves no registers.
+[[gnu::noinline]] void ReportWriter::sendLineBlock() {
+  bytes_.sendFullBlock([&](std::string_view block) { send(block, Action::Write); });
+}
+
+void ReportWriter::cutOldBytes(Action action) {
+  emptyPending_ = false;
+  // Only a regular file is cut: a device such as /dev/null takes a report too.
+  // Cutting a file that is already empty costs a write-back of it at the close.
+  FileInfo now;
+  if (!file_.identity.regular || (system_.statDescriptor(file_.fd, &now) == 0 && now.size == 0)) {
+    return;
+  }
+  if (int result = system_.truncate(file_.fd, 0); result < 0) abandon(-result, action);
+}
+
+void ReportWriter::flush(Action action) {
+  if (stuck_) return;
+  send(bytes_.view(), action);
+  clear();
+}
+
+void ReportWriter::flushQuietly() {
+  closingQuietly_ = true;
+  flush(Action::Close);
+}
+
+void ReportWriter::send(std::string_view bytes, Action action) {
+  writeOut(bytes, action);
+  settleLineEnds(bytes.size());
+}
+
+void ReportWriter::writeOut(std::string_view bytes, Action action) {
+  if (emptyPending_) cutOldBytes(action);
+  const bool mayWait = !file_.identity.regular;
+  while (!bytes.empty()) {
+    long n = writeSome(bytes);
+    if (mayWait && (n == -EINTR || (n > 0 && static_cast<std::size_t>(n) < bytes.size())) &&
+        pendingSignal.load(std::memory_order_relaxed) != 0) {
+      // A signal while a pipe or device keeps the write waiting: the rest is given up.
+      if (closingQuietly_) abandon(EINTR, action);
+      stuck_ = true;
+      clear();
+      checkInterrupts();
+    }
+    if (n == -EINTR) continue;  // a regular file takes the write whole; a signal waits for it
+    if (n == -EAGAIN && givingUp_) abandon(EAGAIN, action);  // never waited for
+    if (n <= 0) abandon(n == 0 ? ENOSPC : static_cast<int>(-n), action);
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+    written_ += static_cast<std::uint64_t>(n);
+  }
+}
+
+long ReportWriter::writeSome(std::string_view bytes) {
+  if (givingUp_ && !file_.identity.regular) {
+    return system_.writeWithoutWaiting(file_.fd, bytes.data(), bytes.size());
+  }
+  return system_.write(file_.fd, bytes.data(), bytes.size());
+}
+
+void ReportWriter::abandon(int error, Action action) {
+  // A write that the disk or the file-size limit took in part leaves no piece of a line.
+  const std::uint64_t kept = lineEndWithin(written_);
+  if (file_.identity.regular && written_ > kept) system_.truncate(file_.fd, kept);
+  system_.close(file_.fd);
+  file_.fd = -1;
+  stuck_ = true;
+  file_.failTransfer(error, action);
+}
+
+}  // namespace tavrik

@@ -1,0 +1,46 @@
+// Steps on the open files that tests take again and again.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/errors.h"
+#include "base/file_table.h"
+#include "base/line_decoder.h"
+#include "base/report_writer.h"
+
+namespace tavrik::testing {
+
+/// The lines that a decoder gives up to its end.
+inline std::vector<std::string> linesOf(LineDecoder& decoder) {
+  std::vector<std::string> lines;
+  for (std::string_view line; decoder.next(line);) lines.emplace_back(line);
+  return lines;
+}
+
+inline std::vector<std::string> linesOf(FileTable& files, int channel) {
+  return linesOf(files.readerOf(channel));
+}
+
+/// Writes text and CR LF to the file open for writing under channel.
+inline void writeLine(FileTable& files, int channel, std::string_view text) {
+  ReportWriter& writer = files.writerOf(channel);
+  writer.endLine(writer.putInLine(writer.beginLine(), text));
+}
+
+/// The code that step stops the run with.
+inline ErrorCode failureOf(const std::function<void()>& step) {
+  try {
+    step();
+  } catch (const RunError& error) {
+    return error.code;
+  }
+  ADD_FAILURE() << "no failure";
+  return ErrorCode::Overflow;
+}
+
+}  // namespace tavrik::testing

@@ -1,0 +1,94 @@
+// The line-end rules, over sources that hand their bytes over in blocks and pieces.
+#include "base/line_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "base/interrupts.h"
+#include "tests/unit/file_steps.h"
+#include "tests/unit/line_cases.h"
+#include "tests/unit/piece_source.h"
+
+namespace tavrik {
+namespace {
+
+using testing::linesOf;
+using testing::PieceSource;
+
+std::vector<std::string> decode(const std::string& bytes, std::size_t pieceSize = 0) {
+  PieceSource source(bytes, pieceSize);
+  LineDecoder decoder(source);
+  return linesOf(decoder);
+}
+
+TEST(LineDecoderTest, LineEnds) {
+  for (const auto& c : testing::lineCases()) EXPECT_EQ(decode(c.bytes), c.lines) << c.name;
+}
+
+TEST(LineDecoderTest, ABlockMayEndAnywhereInALine) {
+  for (const auto& c : testing::lineCases()) {
+    for (std::size_t limit = 1; limit <= c.bytes.size(); ++limit) {
+      EXPECT_EQ(decode(c.bytes, limit), c.lines) << c.name << ", blocks of " << limit;
+    }
+  }
+}
+
+TEST(LineDecoderTest, ASignalTakesEffectAtTheNextLine) {
+  PieceSource source("a\r\nb\r\nc\r\n");
+  LineDecoder decoder(source);
+  std::string_view line;
+  ASSERT_TRUE(decoder.next(line));
+  pendingSignal = SIGINT;
+  EXPECT_THROW(decoder.next(line), BreakRequest) << "the next line lies in the block read";
+  pendingSignal = SIGTERM;
+  EXPECT_THROW(decoder.next(line), TerminationRequest);
+}
+
+TEST(LineDecoderTest, NothingIsReadAfterTheEndEvenWhenTheFileGrows) {
+  PieceSource source("a\r");
+  LineDecoder decoder(source);
+  std::string_view line;
+  ASSERT_TRUE(decoder.next(line));
+  EXPECT_EQ(line, "a");
+  source.append("\nb\r\n");
+  EXPECT_FALSE(decoder.next(line)) << "the LF that came late must not begin a line";
+}
+
+TEST(LineDecoderTest, LinesAcrossBlocksAndVeryLongLines) {
+  std::string longLine(300000, 'x');
+  longLine[123456] = '\n';
+  std::string bytes;
+  std::vector<std::string> expected;
+  for (int i = 0; i < 20000; ++i) {
+    expected.push_back("line " + std::to_string(i));
+    bytes += expected.back() + "\r\n";
+  }
+  bytes += longLine + "\r\n" + "tail";
+  expected.push_back(longLine);
+  expected.push_back("tail");
+  EXPECT_EQ(decode(bytes), expected);
+}
+
+TEST(LineDecoderTest, AFileOfLineFeedsAloneIsReadAsOneLine) {
+  const struct {
+    std::string bytes;
+    bool oneLine;
+  } cases[] = {
+      {"a\nb\n", true}, {"a\nb\r", true},    {"a\nb\r\n", true}, {"a\r\nb\n", false},
+      {"a\nb\rc", false}, {"a\n\rb", false}, {"ab", false},      {"", false},
+  };
+  for (const auto& c : cases) {
+    for (std::size_t limit : {0, 1}) {
+      PieceSource source(c.bytes, limit);
+      LineDecoder decoder(source);
+      linesOf(decoder);
+      EXPECT_EQ(decoder.readAsOneLine(), c.oneLine) << c.bytes << ", blocks of " << limit;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tavrik
