@@ -177,7 +177,7 @@ void readConfiguration(LineDecoder& lines, RunSettings& settings, ConfigurationN
     applyConfigurationLine(line, settings);
     if (notes != nullptr) noteConfigurationLine(line, *notes);
   }
-  if (notes != nullptr) notes->lineFeedsWithoutCarriageReturn = lines.readAsOneLine();
+  if (notes != nullptr) notes->lineFeedsWithoutCarriageReturn = lines.heldLoneLineFeeds();
 }
 
 }  // namespace tavrik

@@ -44,8 +44,8 @@ struct ConfigurationRemark {
 };
 
 /// What the file said about the three path keys, what it did that may not
-/// have been meant, and whether it holds LF bytes but no CR, so that it was
-/// read as one line.
+/// have been meant, and whether it ends lines by CR but holds lines that end
+/// in LF alone, read as part of the line before.
 struct ConfigurationNotes {
   PathKeyNote logPath;
   PathKeyNote outputAsciiPath;

@@ -93,8 +93,8 @@ std::string nameRuleBroken(System& system, std::string_view name) {
   switch (fault.rule) {
     case NameRule::ControlByte:
       if (fault.byte == '\n') {
-        return "the name runs on over several lines: lines end at CR, so a file with LF line "
-               "ends reads as one line";
+        return "the name runs on over several lines: in a file whose lines end in CR, a line "
+               "that ends in LF alone is read as part of the line before";
       }
       return "the name holds a control byte such as a tab, which names may not hold";
     case NameRule::ForbiddenByte:
@@ -314,8 +314,9 @@ std::vector<std::string> explainRemarks(const ConfigurationNotes& notes) {
 
 std::string explainLineFeeds(std::string_view fileName) {
   return visibleText(fileName) +
-         " has LF line ends but no CR, so it was read as one line; convert it with unix2dos "
-         "or sed 's/$/\\r/'";
+         " has lines that end in LF alone among lines that end in CR, and each was read as "
+         "part of the line before; give every line the same end with sed -i 's/\\r*$/\\r/' "
+         "or an editor's line-end setting";
 }
 
 }  // namespace tavrik

@@ -38,7 +38,7 @@ std::string explainUnnamedTransfers(long count);
 /// looks meant to, or that a later line undid; without "tavrik: ".
 std::vector<std::string> explainRemarks(const ConfigurationNotes& notes);
 
-/// The line-end note for a file that holds LF bytes but no CR.
+/// The line-end note for a file read by CR that holds lines ending in LF alone.
 std::string explainLineFeeds(std::string_view fileName);
 
 }  // namespace tavrik

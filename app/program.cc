@@ -192,10 +192,10 @@ void Program::scanLog() {
   openReports();
   LineDecoder& lines = files_.readerOf(log);
   for (std::string_view line; lines.next(line);) scanLine(line);
-  const bool lineFeedsOnly = lines.readAsOneLine();
+  const bool loneLineFeeds = lines.heldLoneLineFeeds();
   finishReports();
   files_.closeFile(log);
-  if (lineFeedsOnly) console_.writeNote(explainLineFeeds(settings_.logPath));
+  if (loneLineFeeds) console_.writeNote(explainLineFeeds(settings_.logPath));
 }
 
 void Program::scanLine(std::string_view line) {

@@ -9,11 +9,6 @@ constexpr char CarriageReturn = '\r';
 constexpr char LineFeed = '\n';
 constexpr char CtrlZ = '\x1A';
 
-bool holdsLineFeedsWithoutCarriageReturn(std::string_view text) {
-  return text.find(LineFeed) != std::string_view::npos &&
-         text.find(CarriageReturn) == std::string_view::npos;
-}
-
 }  // namespace
 
 LineDecoder::LineDecoder(LineSource& source)
@@ -60,25 +55,29 @@ bool LineDecoder::nextOutOfLine(std::string_view& line) {
   checkInterrupts();
   unpark();
   if (atEnd()) return false;
+  // The first line comes this way, as the block is empty: its end decides the line ends.
   line = takeLine();
-  // Only the first line can tell; the next one comes out of line too, to say it is not the last.
-  firstLineOfLineFeeds_ = !tookALine_ && holdsLineFeedsWithoutCarriageReturn(line);
-  tookALine_ = true;
-  if (firstLineOfLineFeeds_) park();
   return true;
 }
 
 std::string_view LineDecoder::takeLine() {
   // The last line is done with: a huge one holds no memory while the run goes on.
   if (line_.capacity() > KeptLineCapacity) std::string().swap(line_);
-  // The usual line lies whole in the block and ends in a CR with its next byte there too.
+  // The usual line lies whole in the block and ends in a CR with its next
+  // byte there too, or in an LF.
   const char* start = next_;
   const char* special = findLineControlBeforeNul(start);
-  if (special + 1 < end_ && *special == CarriageReturn) {
+  if (special + 1 < end_ && *special == CarriageReturn && ends_ != LineEnds::LineFeed) {
+    ends_ = LineEnds::CarriageReturn;
     std::string_view line(start, static_cast<std::size_t>(special - start));
     next_ = special + 1;
     takeByteAfterCarriageReturn();
     return line;
+  }
+  if (*special == LineFeed && ends_ != LineEnds::CarriageReturn) {
+    ends_ = LineEnds::LineFeed;
+    next_ = special + 1;
+    return {start, static_cast<std::size_t>(special - start)};
   }
   std::string_view line = gatherLine();
   if (line_.capacity() > KeptLineCapacity) park();  // to be let go at the next call
@@ -118,6 +117,20 @@ std::string_view LineDecoder::gatherLine() {
         markEnd();
         return line_;
       case CarriageReturn:
+        if (ends_ == LineEnds::LineFeed) {
+          if (!haveByte()) {  // a CR at the end stays in the line, and nothing is read after it
+            addToLine(&CarriageReturn, 1);
+            markEnd();
+            return line_;
+          }
+          if (*next_ == LineFeed) {
+            ++next_;
+            return line_;
+          }
+          addToLine(&CarriageReturn, 1);  // not directly before an LF: part of the line
+          break;
+        }
+        ends_ = LineEnds::CarriageReturn;
         if (!afterLineFeed) {
           takeByteAfterCarriageReturn();
           return line_;
@@ -126,6 +139,11 @@ std::string_view LineDecoder::gatherLine() {
         afterLineFeed = false;
         break;
       case LineFeed:
+        if (ends_ != LineEnds::CarriageReturn) {
+          ends_ = LineEnds::LineFeed;
+          return line_;
+        }
+        heldLoneLineFeeds_ = true;
         addToLine(special, 1);
         afterLineFeed = true;
         break;

@@ -27,11 +27,14 @@ class LineSource {
   [[noreturn]] virtual void lineTooLong() = 0;
 };
 
-/// Reads the lines of one source. CR, CR LF and a CR at the end end a line;
-/// an LF that does not directly follow a CR stays in the line, and so does a
-/// CR directly after such LFs; NUL is dropped; Ctrl-Z or the end of the data
-/// ends the last line, and nothing is read after it. A line that lies whole
-/// in the block and ends in CR LF is taken inline while no signal waits.
+/// Reads the lines of one source. Its first CR or LF byte decides how: when
+/// it is an LF, every LF ends a line, together with a CR directly before it,
+/// and any other CR stays in the line. Otherwise CR, CR LF and a CR at the end
+/// end a line; an LF that does not directly follow a CR stays in the line, and
+/// so does a CR directly after such LFs. Either way NUL is dropped, and Ctrl-Z
+/// or the end of the data ends the last line, after which nothing is read. A
+/// line that lies whole in the block and ends in CR LF is taken inline while
+/// no signal waits.
 class LineDecoder {
  public:
   /// Bytes read from the source in one go.
@@ -45,8 +48,9 @@ class LineDecoder {
   /// or gives false when nothing is left to read.
   bool next(std::string_view& line);
 
-  /// True when the data held LF bytes but no CR, and so was read as one line.
-  bool readAsOneLine() const { return firstLineOfLineFeeds_ && endFlag_; }
+  /// True when a source read by CR kept an LF inside a line: a line that
+  /// ended in LF alone was read as part of the line before.
+  bool heldLoneLineFeeds() const { return heldLoneLineFeeds_; }
 
  private:
   bool nextOutOfLine(std::string_view& line);
@@ -77,8 +81,9 @@ class LineDecoder {
   /// Where the cursor stands while it is parked at the NUL behind the block.
   const char* parkedAt_ = nullptr;
   bool endFlag_ = false;
-  bool tookALine_ = false;
-  bool firstLineOfLineFeeds_ = false;
+  /// What ends a line, set by the first CR or LF byte.
+  enum class LineEnds { Undecided, CarriageReturn, LineFeed } ends_ = LineEnds::Undecided;
+  bool heldLoneLineFeeds_ = false;
   std::string line_;  // a line gathered out of line
 };
 

@@ -1,6 +1,6 @@
 // The line for people on standard error: after every error report it names
-// the file, the key and what to do, and a file with LF line ends is pointed
-// out. Standard output keeps its exact bytes.
+// the file, the key and what to do, and lines that end in LF alone in a file
+// read by CR are pointed out. Standard output keeps its exact bytes.
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -67,13 +67,19 @@ INSTANTIATE_TEST_SUITE_P(
     Causes, Diagnostic,
     ::testing::Values(
         NoteCase{"ConfigurationWithLfLineEnds",
-                 {{"my.cfg", "LOGPATH=board.log\nOUTPUTASCII=a.txt\n"}, {"board.log", ""}},
+                 {{"my.cfg", "LOGPATH=board.log\nOUTPUTASCII=a.txt\nOUTPUTANSI=a.ans\n"},
+                  {"board.log", ""}},
+                 "my.cfg", nullptr, "", ""},
+        NoteCase{"ConfigurationWithLinesEndingInLfAmongCr",
+                 {{"my.cfg", "REM tavrik\r\nLOGPATH=board.log\nOUTPUTASCII=a.txt\n"},
+                  {"board.log", ""}},
                  "my.cfg", "Bad file name", "0106:0002",
-                 "tavrik: MY.CFG has LF line ends but no CR, so it was read as one line; "
-                 "convert it with unix2dos or sed 's/$/\\r/'\n"
+                 "tavrik: MY.CFG has lines that end in LF alone among lines that end in CR, and "
+                 "each was read as part of the line before; give every line the same end with "
+                 "sed -i 's/\\r*$/\\r/' or an editor's line-end setting\n"
                  "tavrik: LOGPATH=BOARD.LOG\\nOUTPUTASCII=A.TXT\\n in MY.CFG: the name runs on "
-                 "over several lines: "
-                 "lines end at CR, so a file with LF line ends reads as one line\n"},
+                 "over several lines: in a file whose lines end in CR, a line that ends in LF "
+                 "alone is read as part of the line before\n"},
         NoteCase{"NoLogPathLine", {{"my.cfg", Reports}}, "my.cfg", "Bad file name or number",
                  "0106:0002",
                  "tavrik: MY.CFG has no LOGPATH= line (keys must stand at the start of a line, "
@@ -91,11 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
         NoteCase{"MisspeltKeyInAFileWithLfLineEnds",
                  {{"my.cfg", "logpath = board.log\noutputascii=a.txt\n"}}, "my.cfg",
                  "Bad file name or number", "0106:0002",
-                 "tavrik: MY.CFG has LF line ends but no CR, so it was read as one line; "
-                 "convert it with unix2dos or sed 's/$/\\r/'\n"
                  "tavrik: \"LOGPATH \" is no key; did you mean LOGPATH? the line is ignored\n"
-                 "tavrik: MY.CFG has no LOGPATH= line: "
-                 "\"LOGPATH = BOARD.LOG\\nOUTPUTASCII=A.TXT\\n\" is not one "
+                 "tavrik: MY.CFG has no LOGPATH= line: \"LOGPATH = BOARD.LOG\" is not one "
                  "(write LOGPATH=value, with no blank before or after the key)\n"},
         NoteCase{"KeyIndented", {{"my.cfg", "LOGPATH=x\r\n  OUTPUTASCII=a.txt\r\n"}}, "my.cfg",
                  "File not found", "0106:0002",
@@ -144,8 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
         NoteCase{"LogWithLfLineEnds",
                  {{"my.cfg", "LOGPATH=board.log\r\n" + Reports},
                   {"board.log", "12:00:00 AB nothing\n12:00:00 AB at all\n"}},
-                 "my.cfg", nullptr, "", "tavrik: BOARD.LOG has LF line ends but no CR, so it "
-                 "was read as one line; convert it with unix2dos or sed 's/$/\\r/'\n"},
+                 "my.cfg", nullptr, "", ""},
         NoteCase{"LogWithCrLfLineEnds",
                  {{"my.cfg", "LOGPATH=board.log\r\n" + Reports},
                   {"board.log", "12:00:00 AB nothing\r\n12:00:00 AB at all\r\n"}},
@@ -157,7 +159,10 @@ INSTANTIATE_TEST_SUITE_P(
         NoteCase{"LogWhoseLfsComeAfterItsFirstCr",
                  {{"my.cfg", "LOGPATH=board.log\r\n" + Reports},
                   {"board.log", "12:00:00 AB one\r12:00:00 AB two\n12:00:00 AB three\n"}},
-                 "my.cfg", nullptr, "", ""}),
+                 "my.cfg", nullptr, "",
+                 "tavrik: BOARD.LOG has lines that end in LF alone among lines that end in CR, and each was read as "
+                 "part of the line before; give every line the same end with sed -i 's/\\r*$/\\r/' "
+                 "or an editor's line-end setting\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct MissingCase {

@@ -599,7 +599,7 @@ std::string noise(std::size_t size, int* transferCount) {
     char b = static_cast<char>(low + static_cast<int>(random() % static_cast<unsigned>(256 - low)));
     return b == '\x1A' ? '\x9A' : b;
   };
-  std::string log;
+  std::string log = "\r";  // a CR first, so that the log is read by CR, LFs and all
   *transferCount = 0;
   while (log.size() < size) {
     for (int i = 0; i < 4096; ++i) log += byte(0);

@@ -1,9 +1,14 @@
 // Fuzzes the line decoder over the fuzz bytes, handed over in pieces of a
 // size that the first byte chooses, against a plain byte-by-byte model of
 // the line rules:
-// - CR ends a line, and an LF directly after it is taken with it;
-// - an LF that does not directly follow a CR stays in the line, and so does
-//   a CR directly after one or more such LFs (a NUL between them is no byte);
+// - the first CR or LF byte of the data decides how lines end;
+// - when it is an LF, every LF ends a line and a CR directly before it is
+//   taken with it; any other CR stays in the line (a NUL between the CR and
+//   the LF is a byte between them);
+// - when it is a CR, a CR ends a line, and an LF directly after it is taken
+//   with it; an LF that does not directly follow a CR stays in the line, and
+//   so does a CR directly after one or more such LFs (a NUL between them is
+//   no byte);
 // - NUL is dropped wherever it stands;
 // - Ctrl-Z or the end of the data ends the last line, and nothing after it is
 //   read; a CR right before them leaves nothing to read.
@@ -27,6 +32,8 @@ constexpr char CtrlZ = '\x1A';
 /// The lines that the decoder must give.
 std::vector<std::string> modelLines(std::string_view bytes) {
   std::vector<std::string> lines;
+  const std::size_t decider = bytes.find_first_of("\r\n");
+  const bool byLineFeed = decider != std::string_view::npos && bytes[decider] == LineFeed;
   std::size_t at = 0;
   bool ended = false;
   while (!ended && at < bytes.size() && bytes[at] != CtrlZ) {
@@ -38,6 +45,15 @@ std::vector<std::string> modelLines(std::string_view bytes) {
         break;
       }
       char c = bytes[at++];
+      if (byLineFeed) {
+        if (c == LineFeed) break;
+        if (c == CarriageReturn && at < bytes.size() && bytes[at] == LineFeed) {
+          ++at;
+          break;
+        }
+        if (c != '\0') line += c;
+        continue;
+      }
       if (c == CarriageReturn && !afterLineFeed) {
         if (at < bytes.size() && bytes[at] == LineFeed) ++at;
         break;

@@ -202,17 +202,25 @@ TEST(ConfigurationNotes, KeepAsManyRemarksAsAPersonReadsThrough) {
   EXPECT_EQ(notes.remarksLeftOut, 10u);
 }
 
-TEST(ConfigurationNotes, LineFeedsWithoutCarriageReturn) {
+TEST(Configuration, AnLfFileReadsAsItsCrLfTwin) {
   const struct {
     const char* bytes;
+    const char* logPath;
     bool noted;
-  } cases[] = {{"A=1\nB=2\n", true}, {"A=1", false}, {"A=1\n\rB=2", false}, {"A=1\r\nB=2\n", false}};
+  } cases[] = {
+      {"LOGPATH=a.log\r\nUSEALIAS=YES\r\n", "A.LOG", false},
+      {"LOGPATH=a.log\nUSEALIAS=YES\n", "A.LOG", false},
+      {"LOGPATH=a.log\r\nUSEALIAS=YES\n", "A.LOG", true},
+      {"REM\r\nLOGPATH=a.log\nUSEALIAS=YES\r\n", "A.LOG\nUSEALIAS=YES", true},
+  };
   for (const auto& c : cases) {
     testing::PieceSource source(c.bytes);
     LineDecoder lines(source);
     RunSettings settings;
     ConfigurationNotes notes;
     readConfiguration(lines, settings, &notes);
+    EXPECT_EQ(settings.logPath, c.logPath) << c.bytes;
+    EXPECT_EQ(settings.useAlias, !c.noted) << c.bytes;
     EXPECT_EQ(notes.lineFeedsWithoutCarriageReturn, c.noted) << c.bytes;
   }
 }

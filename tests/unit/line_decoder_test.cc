@@ -72,20 +72,45 @@ TEST(LineDecoderTest, LinesAcrossBlocksAndVeryLongLines) {
   EXPECT_EQ(decode(bytes), expected);
 }
 
-TEST(LineDecoderTest, AFileOfLineFeedsAloneIsReadAsOneLine) {
+TEST(LineDecoderTest, LinesThatEndInLfAloneAreNotedInACrFileOnly) {
   const struct {
     std::string bytes;
-    bool oneLine;
+    bool noted;
   } cases[] = {
-      {"a\nb\n", true}, {"a\nb\r", true},    {"a\nb\r\n", true}, {"a\r\nb\n", false},
-      {"a\nb\rc", false}, {"a\n\rb", false}, {"ab", false},      {"", false},
+      {"a\r\nb\nc\r\n", true},  {"a\rb\n\rc", true},    {"a\nb\n", false},
+      {"a\nb\r\nc\rd\n", false}, {"a\r\nb\r\n", false}, {"ab", false},
+      {"", false},
   };
   for (const auto& c : cases) {
     for (std::size_t limit : {0, 1}) {
       PieceSource source(c.bytes, limit);
       LineDecoder decoder(source);
       linesOf(decoder);
-      EXPECT_EQ(decoder.readAsOneLine(), c.oneLine) << c.bytes << ", blocks of " << limit;
+      EXPECT_EQ(decoder.heldLoneLineFeeds(), c.noted) << c.bytes << ", blocks of " << limit;
+    }
+  }
+}
+
+// The first line end may lie past the first block, or be cut by a block end.
+TEST(LineDecoderTest, TheDecidingByteAtAndAcrossBlockEnds) {
+  const std::size_t block = LineDecoder::Block;
+  const std::string head(block - 1, 'h');
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"lf as the block's last byte", head + "\nb\rc\n", {head, "b\rc"}},
+      {"cr as the block's last byte", head + "\rb\nc\r", {head, "b\nc"}},
+      {"cr lf across the block end, then lf", head + "\r\nb\nc\r\n", {head, "b\nc"}},
+      {"lf in the second block", head + "hh\nb\rc\n", {head + "hh", "b\rc"}},
+      {"cr in the second block", head + "hh\rb\nc\r", {head + "hh", "b\nc"}},
+      {"lf after a cr lf across the block end", "a\n" + head.substr(2) + "\r\nc\rd\n",
+       {"a", head.substr(2), "c\rd"}},
+  };
+  for (const auto& c : cases) {
+    for (std::size_t limit : {std::size_t{0}, block - 1, block + 1, std::size_t{4096}}) {
+      EXPECT_EQ(decode(c.bytes, limit), c.lines) << c.name << ", blocks of " << limit;
     }
   }
 }
