@@ -42,7 +42,7 @@ class FileTable {
   /// failure on the channel names subject.
   void openForReading(std::string_view name, int channel, bool shared, Subject subject);
   /// Opens a file for writing; its old bytes are cut off at the first flush
-  /// or at the close.
+  /// or at the close (closeFile, closeAllFiles).
   void openForWriting(std::string_view name, int channel, Subject subject);
   /// The lines of the file open for reading under channel; valid while it is open.
   LineDecoder& readerOf(int channel);
@@ -57,7 +57,7 @@ class FileTable {
   void closeFile(int channel);
   void closeAllFiles();
   /// Closes every file on the way out of a failed run, flushing what can be
-  /// flushed; failures are not reported.
+  /// flushed; failures are not reported. A report not written to is left as it was.
   void closeAllFilesQuietly();
   /// From now on a write that a pipe or device cannot take at once gives up
   /// that file: a signal ends the run.

@@ -65,6 +65,8 @@ void ReportWriter::flush(Action action) {
 }
 
 void ReportWriter::flushQuietly() {
+  // A failed run keeps the old bytes of a report it never wrote to, as when the other's open failed.
+  if (emptyPending_ && bytes_.empty()) return;
   closingQuietly_ = true;
   flush(Action::Close);
 }

@@ -21,7 +21,8 @@ struct OpenFile;
 /// put in place (and added to, for a long one), ended with CR LF. A line put
 /// in place goes into the buffer without a call until a block is full; a
 /// signal takes effect where a line begins, never inside it. The old bytes of
-/// the file are cut off at the first write that reaches it, or at the close.
+/// the file are cut off at the first write that reaches it, or at the close of
+/// a run that did not fail.
 class ReportWriter {
  public:
   /// Bytes of a line that beginLine and putInLine always leave room for.
@@ -52,7 +53,7 @@ class ReportWriter {
   /// Writes what waits; a failure names action (a write, or the close).
   void flush(Action action);
   /// Writes what waits on the way out of a failed run: a signal while the
-  /// write waits gives the rest up.
+  /// write waits gives the rest up. A file not written to keeps its old bytes.
   void flushQuietly();
 
  private:

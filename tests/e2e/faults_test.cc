@@ -707,6 +707,67 @@ INSTANTIATE_TEST_SUITE_P(
         UnusableCase{"AnsiIsADirectory", "a.txt", "Reports", "Path/File access error"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// An ANSI report that cannot be opened stops the run before anything is
+// written: the plain report of an earlier run is left as it was.
+
+class UnopenableAnsiReport : public ::testing::TestWithParam<UnusableCase> {};
+
+TEST_P(UnopenableAnsiReport, LeavesTheOldPlainReportAsItWas) {
+  const UnusableCase& c = GetParam();
+  Sandbox sandbox;
+  const std::string yesterday = "yesterday's report\r\n";
+  sandbox.write("host.log", transfers(1, 3));
+  sandbox.write("PLAIN.TXT", yesterday);
+  std::filesystem::create_directory(sandbox.path("sub"));
+  std::filesystem::create_hard_link(sandbox.path("PLAIN.TXT"), sandbox.path("HARD.TXT"));
+  std::filesystem::create_symlink("PLAIN.TXT", sandbox.path("LINK.TXT"));
+  sandbox.write("run.cfg", configuration("host.log", c.plainPath, c.ansiPath));
+  RunResult result = runTavrik(sandbox, {"run.cfg"});
+  EXPECT_EQ(result.exitCode, 255);
+  EXPECT_EQ(maskAddress(result.output), startBanner() + errorReport(c.message));
+  EXPECT_EQ(sandbox.read("PLAIN.TXT"), yesterday);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fault, UnopenableAnsiReport,
+    ::testing::Values(
+        UnusableCase{"SameNameInOtherCapitals", "plain.txt", "Plain.Txt", "File already open"},
+        UnusableCase{"SameFileThroughDotDot", "plain.txt", "sub/../PLAIN.TXT",
+                     "File already open"},
+        UnusableCase{"HardLinkOfThePlain", "plain.txt", "hard.txt", "File already open"},
+        UnusableCase{"SymbolicLinkToThePlain", "plain.txt", "link.txt", "File already open"},
+        UnusableCase{"PlainThroughALinkAnsiByName", "link.txt", "plain.txt", "File already open"},
+        UnusableCase{"RefusedName", "plain.txt", "a*.ans", "Bad file name"},
+        UnusableCase{"MissingDirectory", "plain.txt", "nowhere/a.ans", "Path not found"},
+        UnusableCase{"ADirectory", "plain.txt", "sub", "Path/File access error"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FaultReadOnlyReport, AReadOnlyAnsiReportLeavesTheOldPlainReportAsItWas) {
+  std::optional<Credentials> as;
+  if (getuid() == 0) {
+    const struct passwd* nobody = getpwnam("nobody");
+    if (nobody == nullptr) GTEST_SKIP() << "running as root with no user nobody to become";
+    as = Credentials{nobody->pw_uid, nobody->pw_gid};
+  }
+  Sandbox sandbox;
+  sandbox.write("host.log", transfers(1, 3));
+  sandbox.write("run.cfg", configuration("host.log", "plain.txt", "locked.ans"));
+  sandbox.write("PLAIN.TXT", "yesterday\r\n");
+  sandbox.write("LOCKED.ANS", "kept\r\n");
+  chmod(sandbox.path("PLAIN.TXT").c_str(), 0666);
+  chmod(sandbox.path("LOCKED.ANS").c_str(), 0444);
+  chmod(sandbox.directory().c_str(), 0755);
+  RunningTavrik run(sandbox, {"run.cfg"}, as);
+  RunResult result = run.finish();
+  if (result.exitCode == 126 || result.exitCode == 127) {
+    GTEST_SKIP() << "the run could not become the user nobody or run " TAVRIK_BINARY;
+  }
+  EXPECT_EQ(result.exitCode, 255);
+  EXPECT_EQ(maskAddress(result.output), startBanner() + errorReport("Path/File access error"));
+  EXPECT_EQ(sandbox.read("PLAIN.TXT"), "yesterday\r\n");
+  EXPECT_EQ(sandbox.read("LOCKED.ANS"), "kept\r\n");
+}
+
 TEST(FaultReadOnlyReport, IsRefusedAndKept) {
   std::optional<Credentials> as;
   if (getuid() == 0) {

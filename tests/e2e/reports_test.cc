@@ -140,7 +140,7 @@ TEST(Run, ReportsAreReplacedAndRunsRepeatExactly) {
   EXPECT_EQ(sandbox.read("REPORT.ANS"), ansi);
 }
 
-TEST(Run, AReportOpenedBeforeAFailureStaysBehindEmpty) {
+TEST(Run, ARunThatCannotOpenItsAnsiReportLeavesTheOldPlainReport) {
   Sandbox sandbox;
   sandbox.write("tavrik.cfg", "LOGPATH=host.log\r\nOUTPUTASCII=report.txt\r\nOUTPUTANSI=Report.Txt\r\n");
   sandbox.write("host.log", SeveralCallers);
@@ -148,7 +148,7 @@ TEST(Run, AReportOpenedBeforeAFailureStaysBehindEmpty) {
   RunResult result = runTavrik(sandbox);
   EXPECT_EQ(result.exitCode, 255);
   EXPECT_NE(result.output.find("File already open"), std::string::npos);
-  EXPECT_EQ(sandbox.read("REPORT.TXT"), "");
+  EXPECT_EQ(sandbox.read("REPORT.TXT"), "an old report\r\n");
 }
 
 TEST(Run, AReportThatReachesTheLogIsRefusedAndTheLogKept) {

@@ -35,6 +35,20 @@ TEST_F(ReportWriterTest, ReportIsReplacedAtItsFirstFlushOrClose) {
   EXPECT_EQ(get("OUT.TXT"), "") << "opened and not written: empty";
 }
 
+TEST_F(ReportWriterTest, AFailedRunLeavesAReportItNeverWroteToAsItWas) {
+  put("PLAIN.TXT", "yesterday\r\n");
+  put("ANSI.ANS", "yesterday\r\n");
+  {
+    FileTable files(system_);
+    files.openForWriting("PLAIN.TXT", 1, Subject::PlainReport);
+    files.openForWriting("ANSI.ANS", 2, Subject::AnsiReport);
+    writeLine(files, 2, "today");
+    files.closeAllFilesQuietly();
+  }
+  EXPECT_EQ(get("PLAIN.TXT"), "yesterday\r\n") << "never written to";
+  EXPECT_EQ(get("ANSI.ANS"), "today\r\n");
+}
+
 TEST_F(ReportWriterTest, BytesAreWrittenUnchanged) {
   FileTable files(system_);
   files.openForWriting("OUT.TXT", 1, Subject::PlainReport);
