@@ -196,8 +196,11 @@ std::string explainPathKey(System& system, const RunError& error, const PathKey&
            " (by another spelling or a link); give each file a name of its own";
   }
   if (error.step.action != Action::Open) {
+    std::string cause = error.overFileSizeLimit
+                            ? shown(error.path) + " has reached the file-size limit (ulimit -f)"
+                            : causeOf(system, error.code, error.path);
     return std::string(verbOf(error.step.action)) + " " + shown(error.path) + " (" + setting +
-           "): " + causeOf(system, error.code, error.path);
+           "): " + cause;
   }
   return setting + ": " + causeOf(system, error.code, error.path);
 }

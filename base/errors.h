@@ -73,6 +73,8 @@ struct RunError {
   Step step;
   /// The host path the step was working on, when its name was completed.
   std::string path;
+  /// A write went past the file-size limit (ulimit -f), which code reports as a full disk.
+  bool overFileSizeLimit = false;
 };
 
 /// Thrown at the next step after the break key (Ctrl-C).

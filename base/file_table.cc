@@ -98,7 +98,7 @@ void OpenFile::fail(ErrorCode code, Action action) const {
 }
 
 void OpenFile::failTransfer(int hostError, Action action) const {
-  fail(codeForTransfer(hostError), action);
+  throw RunError{codeForTransfer(hostError), {subject, action}, fullName, hostError == EFBIG};
 }
 
 struct FileTable::Entry : OpenFile {

@@ -82,7 +82,7 @@ TEST(FaultFifo, ALogWhoseWriterComesLateIsReadWhole) {
   EXPECT_EQ(sandbox.read("RUN.TXT"), reference.plain);
 }
 
-// A file-size limit (ulimit -f) stops the run as a full disk does.
+// A file-size limit (ulimit -f) stops the run as a full disk does; the note names the limit.
 
 TEST(FaultFileSizeLimit, StopsWithDiskFullAndBothReportsHoldWholeLines) {
   const std::uint64_t limit = 300000;
@@ -96,6 +96,10 @@ TEST(FaultFileSizeLimit, StopsWithDiskFullAndBothReportsHoldWholeLines) {
   RunResult result = run.finish();
   EXPECT_EQ(result.signal, 0) << "SIGXFSZ must not end the run";
   EXPECT_EQ(result.exitCode, 255);
+  const std::string ansiPath = sandbox.path("RUN.ANS");
+  EXPECT_EQ(result.errors, "tavrik: writing " + ansiPath + " (OUTPUTANSI=RUN.ANS in RUN.CFG): " +
+                               ansiPath + " has reached the file-size limit (ulimit -f)\n")
+      << "the note names the limit, not a full disk";
   std::string output = maskAddress(result.output);
   std::string report = errorReport("Disk full");
   ASSERT_TRUE(output.ends_with(report)) << output.substr(output.size() - 200);
