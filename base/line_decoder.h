@@ -53,7 +53,9 @@ class LineDecoder {
   bool heldLoneLineFeeds() const { return heldLoneLineFeeds_; }
 
  private:
-  bool nextOutOfLine(std::string_view& line);
+  /// Every line that the inline path leaves; never inlined, so that the loop
+  /// around next keeps its registers.
+  [[gnu::noinline]] bool nextOutOfLine(std::string_view& line);
   /// Puts the bytes that a read has brought in the block behind the cursor.
   void fillBlock(std::size_t count);
   bool refill();
