@@ -13,18 +13,25 @@ namespace tavrik {
 /// A one in each byte of a word.
 inline constexpr std::uint64_t EveryByte = 0x0101010101010101ULL;
 
+/// The first byte in the lowest bits of a word as a host of byte order Order
+/// copies it from memory.
+template <std::endian Order, class Word>
+constexpr Word firstByteLowest(Word word) {
+  if constexpr (Order == std::endian::big) {
+    Word reversed = 0;
+    for (std::size_t i = 0; i < sizeof word; ++i, word >>= 8) reversed = reversed << 8 | (word & 0xFF);
+    word = reversed;
+  }
+  return word;
+}
+
 /// The bytes at p that fill a Word, the first in the lowest bits whatever
 /// the byte order.
 template <class Word>
 inline Word load(const char* p) {
   Word word;
   std::memcpy(&word, p, sizeof word);
-  if constexpr (std::endian::native == std::endian::big) {
-    Word reversed = 0;
-    for (std::size_t i = 0; i < sizeof word; ++i, word >>= 8) reversed = reversed << 8 | (word & 0xFF);
-    word = reversed;
-  }
-  return word;
+  return firstByteLowest<std::endian::native>(word);
 }
 
 inline std::uint64_t loadWord(const char* p) { return load<std::uint64_t>(p); }

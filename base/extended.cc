@@ -9,22 +9,80 @@
 namespace tavrik {
 namespace {
 
-__extension__ typedef unsigned __int128 Wide;
+// An unsigned whole number of 128 bits in two halves: a 32-bit target has no
+// wider integer type, and the halves give the same bits on every target.
+struct Wide {
+  std::uint64_t high = 0;
+  std::uint64_t low = 0;
+};
+
+constexpr std::uint64_t LowHalf = 0xFFFFFFFF;
+
+// The full product of a and b, from four products of 32-bit halves.
+Wide product(std::uint64_t a, std::uint64_t b) {
+  const std::uint64_t low = (a & LowHalf) * (b & LowHalf);
+  const std::uint64_t middleA = (a >> 32) * (b & LowHalf);
+  const std::uint64_t middleB = (a & LowHalf) * (b >> 32);
+  const std::uint64_t cross = (low >> 32) + (middleA & LowHalf) + middleB;  // at most 2^64 - 1
+  return {(a >> 32) * (b >> 32) + (middleA >> 32) + (cross >> 32), cross << 32 | (low & LowHalf)};
+}
+
+// (high * 2^64 + low) / divisor and its remainder, for high < divisor and a
+// divisor with its top bit set: two long-division steps of 32 bits each.
+std::uint64_t divide(std::uint64_t high, std::uint64_t low, std::uint64_t divisor, std::uint64_t& remainder) {
+  const std::uint64_t divisorHigh = divisor >> 32;
+  const std::uint64_t divisorLow = divisor & LowHalf;
+  // One 32-bit digit of the quotient of rest * 2^32 + next; rest < divisor.
+  const auto digit = [&](std::uint64_t rest, std::uint64_t next) {
+    std::uint64_t q = rest / divisorHigh;
+    std::uint64_t r = rest % divisorHigh;
+    // The estimate is at most two too large.
+    while ((q >> 32) != 0 || q * divisorLow > (r << 32 | next)) {
+      --q;
+      r += divisorHigh;
+      if ((r >> 32) != 0) break;
+    }
+    return q;
+  };
+  const std::uint64_t top = digit(high, low >> 32);
+  const std::uint64_t middle = (high << 32 | low >> 32) - top * divisor;  // below divisor
+  const std::uint64_t bottom = digit(middle, low & LowHalf);
+  remainder = (middle << 32 | (low & LowHalf)) - bottom * divisor;
+  return top << 32 | bottom;
+}
+
+// The bit at place n (0 to 127) of w.
+bool bitAt(Wide w, int n) { return ((n >= 64 ? w.high >> (n - 64) : w.low >> n) & 1) != 0; }
+
+// Whether a bit below place n (0 to 127) of w is set.
+bool anyBelow(Wide w, int n) {
+  if (n >= 64) return w.low != 0 || (w.high & ((std::uint64_t{1} << (n - 64)) - 1)) != 0;
+  return (w.low & ((std::uint64_t{1} << n) - 1)) != 0;
+}
+
+// The bits of w from place n (0 to 127) on.
+Wide shiftedRight(Wide w, int n) {
+  if (n == 0) return w;
+  if (n >= 64) return {0, w.high >> (n - 64)};
+  return {w.high >> n, w.high << (64 - n) | w.low >> n};
+}
 
 // Exponents are kept inside this range: beyond it a value saturates at the
 // largest magnitude or becomes zero, so no sum of two exponents can overflow.
 constexpr std::int64_t MaxExponent = std::int64_t{1} << 30;
 constexpr std::int64_t MinExponent = -MaxExponent;
 
-constexpr Wide wideOf(std::uint64_t high, std::uint64_t low) { return (Wide{high} << 64) | low; }
-
 // Whether the bits of magnitude below the lowest dropped bits push it up, for
 // a cut of drop bits (1 to 127), ties to even; sticky stands for further bits.
 bool roundsUp(Wide magnitude, int drop, bool sticky) {
-  const Wide half = Wide{1} << (drop - 1);
-  const Wide rest = magnitude & ((half << 1) - 1);
-  if (rest != half) return rest > half;
-  return sticky || ((magnitude >> drop) & 1) != 0;
+  if (!bitAt(magnitude, drop - 1)) return false;  // below one half
+  return sticky || anyBelow(magnitude, drop - 1) || bitAt(magnitude, drop);
+}
+
+// The whole part of significand / 2^drop (1 to 65), rounded to nearest, ties to even.
+std::uint64_t roundedDown(std::uint64_t significand, int drop) {
+  const Wide magnitude{0, significand};
+  return shiftedRight(magnitude, drop).low + (roundsUp(magnitude, drop, false) ? 1 : 0);
 }
 
 }  // namespace
@@ -39,16 +97,16 @@ Extended Extended::largest(bool negative) {
 
 Extended Extended::rounded(bool negative, std::uint64_t high, std::uint64_t low,
                            bool sticky, std::int64_t exponent) {
-  Wide magnitude = wideOf(high, low);
-  if (magnitude == 0) return {};
+  const Wide magnitude{high, low};
+  if (high == 0 && low == 0) return {};
   const int width = high != 0 ? 128 - std::countl_zero(high) : 64 - std::countl_zero(low);
   std::uint64_t significand;
   if (width <= 64) {
-    significand = static_cast<std::uint64_t>(magnitude) << (64 - width);
+    significand = low << (64 - width);
     exponent -= 64 - width;
   } else {
     const int drop = width - 64;
-    significand = static_cast<std::uint64_t>(magnitude >> drop);
+    significand = shiftedRight(magnitude, drop).low;
     exponent += drop;
     if (roundsUp(magnitude, drop, sticky) && ++significand == 0) {
       significand = std::uint64_t{1} << 63;
@@ -92,10 +150,8 @@ Extended Extended::powerOfTen(std::uint32_t e) {
 Extended operator*(Extended a, Extended b) {
   const bool negative = a.negative_ != b.negative_;
   if (a.isZero() || b.isZero()) return {};
-  const Wide product = Wide{a.significand_} * b.significand_;
-  return Extended::rounded(negative, static_cast<std::uint64_t>(product >> 64),
-                           static_cast<std::uint64_t>(product), false,
-                           std::int64_t{a.exponent_} + b.exponent_);
+  const Wide full = product(a.significand_, b.significand_);
+  return Extended::rounded(negative, full.high, full.low, false, std::int64_t{a.exponent_} + b.exponent_);
 }
 
 // A zero divisor gives the largest magnitude, or zero for zero divided by zero.
@@ -104,22 +160,23 @@ Extended operator/(Extended a, Extended b) {
   if (a.isZero()) return {};
   if (b.isZero()) return Extended::largest(negative);
   // Both significands have their top bit set, so the quotient has 64 or 65 bits.
-  const Wide dividend = Wide{a.significand_} << 64;
-  Wide quotient = dividend / b.significand_;
-  Wide remainder = dividend % b.significand_;
+  const std::uint64_t divisor = b.significand_;
+  const bool wide = a.significand_ >= divisor;  // the 65th bit
+  std::uint64_t remainder = 0;
+  std::uint64_t quotient = divide(wide ? a.significand_ - divisor : a.significand_, 0, divisor, remainder);
   std::int64_t exponent = std::int64_t{a.exponent_} - b.exponent_ - 64;
-  if ((quotient >> 64) == 0) {
-    // One more quotient bit, so that the rounding sees the bit after the 64th.
-    remainder <<= 1;
-    quotient <<= 1;
-    --exponent;
-    if (remainder >= b.significand_) {
-      quotient |= 1;
-      remainder -= b.significand_;
-    }
+  if (wide) return Extended::rounded(negative, 1, quotient, remainder != 0, exponent);
+  // One more quotient bit, so that the rounding sees the bit after the 64th.
+  const bool carry = (remainder >> 63) != 0;
+  const std::uint64_t high = quotient >> 63;
+  quotient <<= 1;
+  remainder <<= 1;
+  --exponent;
+  if (carry || remainder >= divisor) {
+    quotient |= 1;
+    remainder -= divisor;
   }
-  return Extended::rounded(negative, static_cast<std::uint64_t>(quotient >> 64),
-                           static_cast<std::uint64_t>(quotient), remainder != 0, exponent);
+  return Extended::rounded(negative, high, quotient, remainder != 0, exponent);
 }
 
 std::int64_t Extended::roundToInteger() const {
@@ -127,11 +184,10 @@ std::int64_t Extended::roundToInteger() const {
   constexpr auto Min = std::numeric_limits<std::int64_t>::min();
   if (isZero() || exponent_ < -64) return 0;  // below one half
   if (exponent_ >= 0) return negative_ ? Min : Max;  // at least 2^63
-  const int drop = -exponent_;
-  const Wide magnitude = Wide{significand_};
-  const Wide whole = (magnitude >> drop) + (roundsUp(magnitude, drop, false) ? 1 : 0);
-  if (negative_) return whole > static_cast<Wide>(Max) ? Min : -static_cast<std::int64_t>(whole);
-  return whole > static_cast<Wide>(Max) ? Max : static_cast<std::int64_t>(whole);
+  const std::uint64_t whole = roundedDown(significand_, -exponent_);
+  const auto limit = static_cast<std::uint64_t>(Max);
+  if (negative_) return whole > limit ? Min : -static_cast<std::int64_t>(whole);
+  return whole > limit ? Max : static_cast<std::int64_t>(whole);
 }
 
 double Extended::toDouble() const {
@@ -145,9 +201,8 @@ double Extended::toDouble() const {
   const std::int64_t quantum = std::max<std::int64_t>(top - (DoubleDigits - 1), LowestQuantum);
   const std::int64_t drop = quantum - exponent_;  // 11 or more
   if (drop > 65) return sign * 0.0;  // below half the smallest subnormal
-  const Wide magnitude = Wide{significand_};
-  const Wide kept = (magnitude >> drop) + (roundsUp(magnitude, static_cast<int>(drop), false) ? 1 : 0);
-  return sign * std::ldexp(static_cast<double>(static_cast<std::uint64_t>(kept)), static_cast<int>(quantum));
+  const std::uint64_t kept = roundedDown(significand_, static_cast<int>(drop));
+  return sign * std::ldexp(static_cast<double>(kept), static_cast<int>(quantum));
 }
 
 }  // namespace tavrik

@@ -10,8 +10,9 @@
 #include <string_view>
 
 #include "base/byte_words.h"
+#include "base/simd.h"
 
-#if defined(__SSE2__)
+#if defined(TAVRIK_USE_SSE2)
 #include <emmintrin.h>
 #endif
 
@@ -34,7 +35,7 @@ inline const char* skipToControlInShortRun(const char* p, const char* end) {
   return at < 4 ? p + at : end - 8 + at;
 }
 
-#if defined(__SSE2__)
+#if defined(TAVRIK_USE_SSE2)
 inline __m128i load16(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 
 /// One bit for each of the 16 bytes at p that is below 0x20.
@@ -49,7 +50,7 @@ inline unsigned controlMask(const char* p) {
 /// where the processor has them, then eight, the last eight of a run of at
 /// least eight overlapping those before them.
 inline const char* skipToControl(const char* p, const char* end) {
-#if defined(__SSE2__)
+#if defined(TAVRIK_USE_SSE2)
   if (end - p >= 16) {
     for (; end - p > 16; p += 16) {
       if (const unsigned marks = controlMask(p)) return p + std::countr_zero(marks);
@@ -72,7 +73,7 @@ inline const char* skipToControl(const char* p, const char* end) {
   return marks != 0 ? end - 8 + firstMarked(marks) : end;
 }
 
-#if defined(__SSE2__)
+#if defined(TAVRIK_USE_SSE2)
 constexpr std::size_t SearchStep = 16;
 #else
 constexpr std::size_t SearchStep = 8;
@@ -82,7 +83,7 @@ constexpr std::size_t SearchStep = 8;
 /// end of what may be read; the SearchStep - 1 bytes after it are read too.
 inline const char* skipToSureControl(const char* p) {
   for (;; p += SearchStep) {
-#if defined(__SSE2__)
+#if defined(TAVRIK_USE_SSE2)
     if (const unsigned marks = controlMask(p)) return p + std::countr_zero(marks);
 #else
     if (const std::uint64_t marks = controlBytes(loadWord(p))) return p + firstMarked(marks);
@@ -128,7 +129,7 @@ void forEachPairInWords(std::string_view text, Visit visit) {
   visitWord(last >> seen, (last >> 8) >> seen, at);
 }
 
-#if defined(__SSE2__)
+#if defined(TAVRIK_USE_SSE2)
 /// One byte of all ones for each byte of bytes that equals c.
 inline __m128i equalBytes(__m128i bytes, char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); }
 
@@ -174,7 +175,7 @@ void forEachPairInBlocks(std::string_view text, Visit visit) {
 /// pairs begins; the bytes of a pair are not NUL.
 template <BytePair... Pairs, class Visit>
 void forEachPair(std::string_view text, Visit visit) {
-#if defined(__SSE2__)
+#if defined(TAVRIK_USE_SSE2)
   if (text.size() >= 16) {
     detail::forEachPairInBlocks<Pairs...>(text, visit);
     return;
