@@ -70,7 +70,7 @@ const RateFigures& RateCache::figuresOf(std::string_view cps, std::string_view b
   putBytes<KeptBytes>(reinterpret_cast<char*>(&cpsBytes), cps);
   putBytes<KeptBytes>(reinterpret_cast<char*>(&baudBytes), baud);
   const std::uint64_t hash =
-      ((cpsBytes + cps.size()) * 0x9E3779B97F4A7C15ULL + baudBytes + (baud.size() << 59)) *
+      ((cpsBytes + cps.size()) * 0x9E3779B97F4A7C15ULL + baudBytes + (std::uint64_t{baud.size()} << 59)) *
       0xC2B2AE3D27D4EB4FULL;
   Pair& pair = pairs_[hash >> (64 - HashBits)];
   const auto holds = [&](const Entry& entry) {
