@@ -1,0 +1,26 @@
+# Runs the benchmark's I/O floor (FLOOR, through EMULATOR when cross-built)
+# over a sparse log past 4 GiB in WORK_DIR and checks that each output gets
+# exactly the bytes asked for: its counters hold past 32 bits on every host.
+file(REMOVE_RECURSE ${WORK_DIR})
+file(MAKE_DIRECTORY ${WORK_DIR})
+execute_process(COMMAND truncate -s 4294967297 ${WORK_DIR}/sparse.log RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "the sparse log could not be made: ${result}")
+endif()
+separate_arguments(emulator UNIX_COMMAND "${EMULATOR}")
+execute_process(COMMAND ${emulator} ${FLOOR} ${WORK_DIR}/sparse.log ${WORK_DIR}/plain 100003
+                        ${WORK_DIR}/ansi 250007 70001
+                OUTPUT_FILE ${WORK_DIR}/console RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "tavrik_io_floor failed: ${result}")
+endif()
+foreach(output plain:100003 ansi:250007 console:70001)
+  string(REPLACE ":" ";" output ${output})
+  list(GET output 0 name)
+  list(GET output 1 wanted)
+  file(SIZE ${WORK_DIR}/${name} size)
+  if(NOT size EQUAL wanted)
+    message(FATAL_ERROR "${name}: ${size} bytes written, ${wanted} asked for")
+  endif()
+endforeach()
+file(REMOVE_RECURSE ${WORK_DIR})
