@@ -21,6 +21,15 @@ void PrintTo(const LargeFileCase& c, std::ostream* out) { *out << c.name; }
 
 class LargeFile : public ::testing::TestWithParam<LargeFileCase> {};
 
+/// Runs run.cfg, which writes RUN.TXT and RUN.ANS, and expects the bytes of the reference run.
+void expectTheReferenceRun(const Sandbox& sandbox, const Reference& reference) {
+  RunResult result = runTavrik(sandbox, {"run.cfg"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.output, reference.console);
+  EXPECT_EQ(sandbox.read("RUN.TXT"), reference.plain);
+  EXPECT_EQ(sandbox.read("RUN.ANS"), reference.ansi);
+}
+
 TEST_P(LargeFile, ASparseLogIsReadUpToTheCtrlZAfterItsTransfers) {
   Sandbox sandbox;
   const std::string log = transfers(1, 3);
@@ -28,11 +37,7 @@ TEST_P(LargeFile, ASparseLogIsReadUpToTheCtrlZAfterItsTransfers) {
   sandbox.write("big.log", log + "\x1A");
   std::filesystem::resize_file(sandbox.path("big.log"), GetParam().size);
   sandbox.write("run.cfg", configuration("big.log", "run.txt", "run.ans"));
-  RunResult result = runTavrik(sandbox, {"run.cfg"});
-  EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(result.output, reference.console);
-  EXPECT_EQ(sandbox.read("RUN.TXT"), reference.plain);
-  EXPECT_EQ(sandbox.read("RUN.ANS"), reference.ansi);
+  expectTheReferenceRun(sandbox, reference);
 }
 
 TEST_P(LargeFile, ReportsReplaceSparseFilesOfThatSize) {
@@ -43,11 +48,7 @@ TEST_P(LargeFile, ReportsReplaceSparseFilesOfThatSize) {
     std::filesystem::resize_file(sandbox.path(name), GetParam().size);
   }
   sandbox.write("run.cfg", configuration("ref.log", "run.txt", "run.ans"));
-  RunResult result = runTavrik(sandbox, {"run.cfg"});
-  EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(result.output, reference.console);
-  EXPECT_EQ(sandbox.read("RUN.TXT"), reference.plain);
-  EXPECT_EQ(sandbox.read("RUN.ANS"), reference.ansi);
+  expectTheReferenceRun(sandbox, reference);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, LargeFile,
