@@ -30,7 +30,12 @@ PathKey pathKeyOf(Subject subject, const FailureContext& context) {
 }
 
 /// A configuration line as the note quotes it, every control byte made visible.
-std::string quotedLine(std::string_view line) { return "\"" + visibleText(line) + "\""; }
+std::string quotedLine(std::string_view line) {
+  std::string quoted(1, '"');
+  quoted += visibleText(line);
+  quoted += '"';
+  return quoted;
+}
 
 /// The directory of a host path; a drive's root keeps its slash ("D:/").
 std::string parentOf(const std::string& path) {

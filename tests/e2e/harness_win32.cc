@@ -64,7 +64,9 @@ RunningTavrik::RunningTavrik(const Sandbox& sandbox, const std::vector<std::stri
   SetHandleInformation(reading, HANDLE_FLAG_INHERIT, 0);
   std::string program = programPath();
   std::string commandLine = argumentText(program);
-  for (const std::string& argument : arguments) commandLine += " " + argumentText(argument);
+  for (const std::string& argument : arguments) {
+    commandLine.append(1, ' ').append(argumentText(argument));
+  }
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;

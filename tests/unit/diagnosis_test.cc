@@ -32,23 +32,19 @@ TEST(Diagnosis, SpeaksOfWindowsPathsInWindowsTerms) {
   settings.outputAsciiPath = "WWW\\R.TXT";
   ConfigurationNotes notes;
   FailureContext context{"MY.CFG", settings, notes};
-  struct Case {
-    RunError error;
-    std::string note;
+  auto expectNote = [&](ErrorCode code, Step step, const char* path, const char* note) {
+    EXPECT_EQ(explainFailure(system, RunError{code, step, path}, context), note);
   };
-  const Case cases[] = {
-      {{ErrorCode::BadFileName, {Subject::Log, Action::Open}, {}},
-       "LOGPATH=LPT1 in MY.CFG: LPT1 is a printer port, not a file: Windows gives no device but "
-       "NUL as a file"},
-      {{ErrorCode::FileNotFound, {Subject::Log, Action::Open}, "D:/HOST.LOG"},
-       "LOGPATH=LPT1 in MY.CFG: no such file in D:\\"},
-      {{ErrorCode::PathNotFound, {Subject::PlainReport, Action::Open}, "D:/BBS/WWW/R.TXT"},
-       "OUTPUTASCII=WWW\\R.TXT in MY.CFG: the directory D:\\BBS\\WWW does not exist"},
-      {{ErrorCode::DeviceUnavailable, {Subject::Configuration, Action::Find}, {}},
-       "opening the configuration file MY.CFG: there is no such drive (C: is C:\\, D: is D:\\), "
-       "and a name without a drive starts at the current directory"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(explainFailure(system, c.error, context), c.note);
+  expectNote(ErrorCode::BadFileName, {Subject::Log, Action::Open}, "",
+             "LOGPATH=LPT1 in MY.CFG: LPT1 is a printer port, not a file: Windows gives no device "
+             "but NUL as a file");
+  expectNote(ErrorCode::FileNotFound, {Subject::Log, Action::Open}, "D:/HOST.LOG",
+             "LOGPATH=LPT1 in MY.CFG: no such file in D:\\");
+  expectNote(ErrorCode::PathNotFound, {Subject::PlainReport, Action::Open}, "D:/BBS/WWW/R.TXT",
+             "OUTPUTASCII=WWW\\R.TXT in MY.CFG: the directory D:\\BBS\\WWW does not exist");
+  expectNote(ErrorCode::DeviceUnavailable, {Subject::Configuration, Action::Find}, "",
+             "opening the configuration file MY.CFG: there is no such drive (C: is C:\\, "
+             "D: is D:\\), and a name without a drive starts at the current directory");
   EXPECT_EQ(explainMissingConfiguration(system, "my.cfg"),
             "no configuration file: looked for MY.CFG in D:\\BBS");
 }

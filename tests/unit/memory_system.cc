@@ -25,7 +25,7 @@ std::string MemorySystem::absolute(const std::string& path) const {
   std::size_t start = 0;
   while (start < whole.size()) {
     std::size_t end = std::min(whole.find('/', start), whole.size());
-    if (end > start) result += "/" + whole.substr(start, end - start);
+    if (end > start) result.append(1, '/').append(whole, start, end - start);
     start = end + 1;
   }
   return result.empty() ? "/" : result;
