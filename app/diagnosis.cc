@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/names.h"
+#include "base/stream_files.h"
 #include "base/visible_text.h"
 
 namespace tavrik {
@@ -75,15 +76,7 @@ bool isDirectory(System& system, const std::string& path) {
 /// output or standard error writes to.
 bool takesConsoleText(System& system, const std::string& path) {
   FileInfo file;
-  if (path.empty() || system.statPath(path, &file) != 0) return false;
-  for (int fd : {1, 2}) {
-    FileInfo stream;
-    if (system.statDescriptor(fd, &stream) == 0 && !stream.characterDevice &&
-        stream.device == file.device && stream.inode == file.inode) {
-      return true;
-    }
-  }
-  return false;
+  return !path.empty() && system.statPath(path, &file) == 0 && takesConsoleText(system, file);
 }
 
 /// The last part of a name, after its last "\\" or "/".

@@ -7,7 +7,8 @@ int main(int argc, char** argv) {
   tavrik::HostSystem::openStandardDescriptors();
   tavrik::HostSystem::installSignalHandlers();
   tavrik::HostSystem system;
-  tavrik::RunOutcome outcome = tavrik::runProgram(system, tavrik::commandLineText(argc, argv));
+  tavrik::RunOutcome outcome =
+      tavrik::runProgram(system, system, tavrik::commandLineText(argc, argv));
   if (outcome.signal != 0) tavrik::HostSystem::endBySignal(outcome.signal);
   return outcome.exitCode;
 }

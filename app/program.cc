@@ -36,11 +36,11 @@ bool isHelpSwitch(std::string_view text) {
 }
 
 /// The name and version on one line, for scripts and package tools.
-RunOutcome showVersion(System& system) {
+RunOutcome showVersion(TerminalHost& terminal) {
   std::string line = std::string(ProgramName) + std::string(trimTrailingBlanks(Version)) + "\n";
   std::string_view rest = line;
   while (!rest.empty()) {
-    long n = system.write(StandardOutput, rest.data(), rest.size());
+    long n = terminal.writeStream(StandardOutput, rest.data(), rest.size());
     if (n == -EINTR) continue;
     if (n <= 0) break;
     rest.remove_prefix(static_cast<std::size_t>(n));
@@ -50,8 +50,8 @@ RunOutcome showVersion(System& system) {
 
 class Program {
  public:
-  explicit Program(System& system)
-      : system_(system), console_(system), files_(system), plain_(files_), ansi_(files_) {
+  Program(System& system, TerminalHost& terminal)
+      : system_(system), console_(terminal), files_(system), plain_(files_), ansi_(files_) {
     // A slowly fed log still shows each transfer as it is counted.
     files_.setBeforeWaiting([this] { console_.writeOut(); });
   }
@@ -278,9 +278,9 @@ RunOutcome Program::stopOnBreak() {
 
 }  // namespace
 
-RunOutcome runProgram(System& system, std::string_view commandLine) {
-  if (textEquals(commandLine, "--VERSION")) return showVersion(system);
-  Program program(system);
+RunOutcome runProgram(System& system, TerminalHost& terminal, std::string_view commandLine) {
+  if (textEquals(commandLine, "--VERSION")) return showVersion(terminal);
+  Program program(system, terminal);
   return program.run(commandLine);
 }
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "base/system.h"
+#include "base/terminal_host.h"
 
 namespace tavrik {
 
@@ -14,7 +15,7 @@ struct RunOutcome {
   int signal = 0;
 };
 
-/// Runs the program for the command-line text on system.
-RunOutcome runProgram(System& system, std::string_view commandLine);
+/// Runs the program for the command-line text on the host's files and terminal.
+RunOutcome runProgram(System& system, TerminalHost& terminal, std::string_view commandLine);
 
 }  // namespace tavrik

@@ -88,7 +88,7 @@ constexpr std::uint64_t NoControl = 0x80 * EveryByte;
 }  // namespace
 
 struct Console::Impl {
-  System& system;
+  TerminalHost& host;
   TerminalSession session;
   bool finished = false;
   ConsoleColor foreground = ConsoleColor::LightGrey;
@@ -96,7 +96,7 @@ struct Console::Impl {
   long long column = 1;
   OutputBuffer out;
 
-  explicit Impl(System& s) : system(s), session(s) {
+  explicit Impl(TerminalHost& h) : host(h), session(h) {
     if (session.onTerminal()) session.keepColours(selectGraphics(foreground, background));
   }
 
@@ -230,7 +230,7 @@ struct Console::Impl {
   for (char c : text) putGlyph(static_cast<unsigned char>(c));
 }
 
-Console::Console(System& system) : impl_(std::make_unique<Impl>(system)) {}
+Console::Console(TerminalHost& host) : impl_(std::make_unique<Impl>(host)) {}
 
 Console::~Console() { finish(); }
 
@@ -315,23 +315,23 @@ void Console::playTone(int frequency, int ticks) {
   if (ticks == 0) return;
   int milliseconds = static_cast<int>(ticks * 1000L * 10 / 182);
   // Without a tone of the host's own, the terminal's bell, which never blocks the run.
-  if (!impl_->system.soundTone(frequency, milliseconds)) impl_->toScreen("\a");
+  if (!impl_->host.soundTone(frequency, milliseconds)) impl_->toScreen("\a");
 }
 
 void Console::waitSecondsOrKey(int seconds) {
-  System& system = impl_->system;
+  TerminalHost& host = impl_->host;
   impl_->checkSignals();
   impl_->flush();
   long ticks = static_cast<long>(seconds * ClockTicksPerSecond + 0.5);
-  std::int64_t deadline = system.monotonicMilliseconds() + ticks * 1000 * 10 / 182;
-  bool keyboard = system.isTerminal(StandardInput);
-  for (std::int64_t now = system.monotonicMilliseconds(); now < deadline;
-       now = system.monotonicMilliseconds()) {
+  std::int64_t deadline = host.monotonicMilliseconds() + ticks * 1000 * 10 / 182;
+  bool keyboard = host.isTerminal(StandardInput);
+  for (std::int64_t now = host.monotonicMilliseconds(); now < deadline;
+       now = host.monotonicMilliseconds()) {
     int left = static_cast<int>(deadline - now);
     if (keyboard) {
-      if (system.waitForKey(StandardInput, left)) break;
+      if (host.waitForKey(StandardInput, left)) break;
     } else {
-      system.sleepMilliseconds(left);
+      host.sleepMilliseconds(left);
     }
     impl_->checkSignals();
   }
@@ -356,13 +356,13 @@ void Console::writeNote(std::string_view note) {
 }
 
 int Console::promptForKeyIfInteractive() {
-  if (!impl_->session.onTerminal() || !impl_->system.isTerminal(StandardInput)) return 0;
+  if (!impl_->session.onTerminal() || !impl_->host.isTerminal(StandardInput)) return 0;
   impl_->lineEnd();
   impl_->put("Hit any key to return to system");
   impl_->flush();
   if (impl_->session.outputBroken()) return pendingSignal.exchange(0);  // no prompt shows: no key is awaited
-  impl_->system.sleepMilliseconds(250);
-  while (!impl_->system.discardKeysAndAwaitOne(StandardInput)) {
+  impl_->host.sleepMilliseconds(250);
+  while (!impl_->host.discardKeysAndAwaitOne(StandardInput)) {
     bool stopped = (pendingTerminalChanges.load(std::memory_order_relaxed) & StopRequested) != 0;
     if (!actOnTerminalChanges()) break;  // the break key or a termination signal
     if (stopped) {

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "base/errors.h"
-#include "base/system.h"
+#include "base/terminal_host.h"
 
 namespace tavrik {
 
@@ -41,7 +41,7 @@ enum class ConsoleColor : int {
 
 class Console {
  public:
-  explicit Console(System& system);
+  explicit Console(TerminalHost& host);
   ~Console();
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;

@@ -6,6 +6,7 @@
 #include "base/line_decoder.h"
 #include "base/names.h"
 #include "base/report_writer.h"
+#include "base/stream_files.h"
 #include "base/write_target.h"
 
 namespace tavrik {
@@ -186,19 +187,8 @@ void FileTable::openForReading(std::string_view name, int channel, bool /*shared
   adopt(channel, fd, std::move(path), info, false, subject);
 }
 
-bool FileTable::isStandardStream(const FileInfo& info) {
-  for (int fd : {1, 2}) {
-    FileInfo stream;
-    if (system_.statDescriptor(fd, &stream) != 0 || stream.characterDevice) continue;
-    // A stream that the host cannot tell apart (a pipe on some hosts) has no identity.
-    bool known = stream.device != 0 || stream.inode != 0;
-    if (known && sameIdentity(stream, info)) return true;
-  }
-  return false;
-}
-
 bool FileTable::inUse(const std::string& path, const FileInfo* info) {
-  return clashes(path, info, true) || (info != nullptr && isStandardStream(*info));
+  return clashes(path, info, true) || (info != nullptr && takesConsoleText(system_, *info));
 }
 
 void FileTable::openForWriting(std::string_view name, int channel, Subject subject) {

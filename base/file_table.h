@@ -72,10 +72,6 @@ class FileTable {
   std::string prepareOpen(std::string_view name, int channel, Step step);
   /// True when an open file is the file at path (by name or by identity).
   bool clashes(const std::string& path, const FileInfo* info, bool withReaders) const;
-  /// True when info is the file of standard output or standard error and
-  /// that file keeps what is written to it (not a character device such as
-  /// /dev/null or a terminal): console text would land in the report.
-  bool isStandardStream(const FileInfo& info);
   /// True when a report may not be opened on the file: it is open already or
   /// is a standard stream's.
   bool inUse(const std::string& path, const FileInfo* info);

@@ -11,7 +11,7 @@ using HostSystem = Win32System;
 inline constexpr std::string_view HostManual = "tavrik.txt, beside tavrik.exe";
 }
 #else
-#include "base/system.h"
+#include "base/system_posix.h"
 namespace tavrik {
 using HostSystem = PosixSystem;
 /// Where the manual of this build is read.

@@ -17,7 +17,8 @@
 #include <vector>
 
 #include "base/interrupts.h"
-#include "base/system.h"
+#include "base/stream_files.h"
+#include "base/system_posix.h"
 
 namespace tavrik {
 namespace {
@@ -88,6 +89,14 @@ void fillInfo(const struct stat& st, FileInfo* info) {
   info->othersMayWrite = (st.st_mode & S_IWOTH) != 0;
 }
 
+/// What fstat tells of a standard stream or the terminal; false when it tells nothing.
+bool describeStream(int fd, FileInfo* info) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return false;
+  fillInfo(st, info);
+  return true;
+}
+
 /// Puts the terminal in non-canonical mode without echo for the life of the object.
 class RawMode {
  public:
@@ -146,6 +155,14 @@ bool readyUnlessChangesCome(int fd, short events) {
   }
 }
 
+/// Writes once fd takes bytes: a pipe nobody reads, or a terminal whose
+/// output is stopped where it polls so, waits only until a signal comes.
+long writeWhenReady(int fd, const char* data, std::size_t size) {
+  if (!readyUnlessChangesCome(fd, POLLOUT)) return -EINTR;
+  ssize_t n = ::write(fd, data, size);
+  return n < 0 ? -errno : static_cast<long>(n);
+}
+
 }  // namespace
 
 void PosixSystem::installSignalHandlers() {
@@ -198,10 +215,7 @@ long PosixSystem::read(int fd, char* data, std::size_t size) {
 }
 
 long PosixSystem::write(int fd, const char* data, std::size_t size) {
-  // A pipe nobody reads, or a terminal whose output is stopped where it polls so.
-  if (!readyUnlessChangesCome(fd, POLLOUT)) return -EINTR;
-  ssize_t n = ::write(fd, data, size);
-  return n < 0 ? -errno : static_cast<long>(n);
+  return writeWhenReady(fd, data, size);
 }
 
 long PosixSystem::writeWithoutWaiting(int fd, const char* data, std::size_t size) {
@@ -272,11 +286,32 @@ std::size_t PosixSystem::nameMax() { return NAME_MAX; }
 
 std::size_t PosixSystem::pathMax() { return PATH_MAX - 1; }
 
+long PosixSystem::writeStream(int fd, const char* data, std::size_t size) {
+  return writeWhenReady(fd, data, size);
+}
+
+long PosixSystem::writeStreamWithoutWaiting(int fd, const char* data, std::size_t size) {
+  return writeAtOnce(fd, data, size);
+}
+
+bool PosixSystem::writesMayWait(int fd) {
+  FileInfo info;
+  return !describeStream(fd, &info) || !info.regular;
+}
+
 bool PosixSystem::isTerminal(int fd) { return ::isatty(fd) == 1; }
+
+bool PosixSystem::sameTerminal(int fd, int other) {
+  FileInfo one, another;
+  return isTerminal(fd) && isTerminal(other) && describeStream(fd, &one) &&
+         describeStream(other, &another) && isKnownSameFile(one, another);
+}
 
 int PosixSystem::openControllingTerminal() {
   return negatedErrno(::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY));
 }
+
+void PosixSystem::closeTerminal(int fd) { ::close(fd); }
 
 int PosixSystem::terminalRows(int fd) {
   struct winsize size {};

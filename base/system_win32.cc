@@ -115,6 +115,28 @@ int describe(HANDLE handle, FileInfo* info) {
   return 0;
 }
 
+/// One WriteFile of at most 1 GiB; -EBADF for a descriptor that is not open.
+long writeHandle(HANDLE file, const char* data, std::size_t size) {
+  if (file == nullptr) return -EBADF;
+  DWORD put = 0;
+  DWORD asked = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
+  if (!WriteFile(file, data, asked, &put, nullptr)) return lastError();
+  return static_cast<long>(put);
+}
+
+// A pipe is switched to no-wait mode for the one write, which then takes what
+// fits; other files and devices never wait long.
+long writeHandleWithoutWaiting(HANDLE file, const char* data, std::size_t size) {
+  DWORD noWait = PIPE_READMODE_BYTE | PIPE_NOWAIT, wait = PIPE_READMODE_BYTE | PIPE_WAIT;
+  if (file == nullptr || GetFileType(file) != FILE_TYPE_PIPE ||
+      !SetNamedPipeHandleState(file, &noWait, nullptr, nullptr)) {
+    return writeHandle(file, data, size);
+  }
+  long put = writeHandle(file, data, size);
+  SetNamedPipeHandleState(file, &wait, nullptr, nullptr);
+  return put == 0 && size > 0 ? -EAGAIN : put;
+}
+
 /// Others may read and write every file the run has open.
 constexpr DWORD SharedAccess = FILE_SHARE_READ | FILE_SHARE_WRITE;
 
@@ -225,26 +247,11 @@ long Win32System::read(int fd, char* data, std::size_t size) {
 }
 
 long Win32System::write(int fd, const char* data, std::size_t size) {
-  HANDLE file = handle(fd);
-  if (file == nullptr) return -EBADF;
-  DWORD put = 0;
-  DWORD asked = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
-  if (!WriteFile(file, data, asked, &put, nullptr)) return lastError();
-  return static_cast<long>(put);
+  return writeHandle(handle(fd), data, size);
 }
 
-// A pipe is switched to no-wait mode for the one write, which then takes what
-// fits; other files and devices never wait long.
 long Win32System::writeWithoutWaiting(int fd, const char* data, std::size_t size) {
-  HANDLE file = handle(fd);
-  DWORD noWait = PIPE_READMODE_BYTE | PIPE_NOWAIT, wait = PIPE_READMODE_BYTE | PIPE_WAIT;
-  if (file == nullptr || GetFileType(file) != FILE_TYPE_PIPE ||
-      !SetNamedPipeHandleState(file, &noWait, nullptr, nullptr)) {
-    return write(fd, data, size);
-  }
-  long put = write(fd, data, size);
-  SetNamedPipeHandleState(file, &wait, nullptr, nullptr);
-  return put == 0 && size > 0 ? -EAGAIN : put;
+  return writeHandleWithoutWaiting(handle(fd), data, size);
 }
 
 int Win32System::truncate(int fd, std::uint64_t length) {
@@ -332,7 +339,25 @@ std::size_t Win32System::nameMax() { return 255; }
 
 std::size_t Win32System::pathMax() { return MAX_PATH - 1; }
 
+long Win32System::writeStream(int fd, const char* data, std::size_t size) {
+  return writeHandle(handle(fd), data, size);
+}
+
+long Win32System::writeStreamWithoutWaiting(int fd, const char* data, std::size_t size) {
+  return writeHandleWithoutWaiting(handle(fd), data, size);
+}
+
+bool Win32System::writesMayWait(int fd) {
+  HANDLE file = handle(fd);
+  FileInfo info;
+  return file == nullptr || file == INVALID_HANDLE_VALUE || describe(file, &info) != 0 ||
+         !info.regular;
+}
+
 bool Win32System::isTerminal(int fd) { return isConsole(handle(fd)); }
+
+// A process has one console at most, and the console tells no identity.
+bool Win32System::sameTerminal(int fd, int other) { return isTerminal(fd) && isTerminal(other); }
 
 int Win32System::openControllingTerminal() {
   HANDLE console = CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, SharedAccess, nullptr,
@@ -342,6 +367,13 @@ int Win32System::openControllingTerminal() {
     return -ENXIO;
   }
   return console == INVALID_HANDLE_VALUE ? -ENXIO : adopt(console);
+}
+
+void Win32System::closeTerminal(int fd) {
+  HANDLE console = handle(fd);
+  if (console == nullptr) return;
+  handles_[static_cast<std::size_t>(fd)] = nullptr;
+  CloseHandle(console);
 }
 
 int Win32System::terminalRows(int fd) {
@@ -388,7 +420,7 @@ bool Win32System::discardKeysAndAwaitOne(int fd) {
 void Win32System::discardUnshownOutput(int) {}
 
 long Win32System::writeWithin(int fd, const char* data, std::size_t size, int) {
-  return write(fd, data, size);
+  return writeHandle(handle(fd), data, size);
 }
 
 std::int64_t Win32System::monotonicMilliseconds() {

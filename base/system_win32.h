@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/system.h"
+#include "base/terminal_host.h"
 
 namespace tavrik {
 
@@ -18,7 +19,7 @@ bool isKeyPress(bool down, unsigned short virtualKey);
 
 /// Descriptors are indexes into a table of handles; 0 to 2 are the standard
 /// handles. Paths are host paths such as "C:/LOGS/HOST.LOG".
-class Win32System : public System {
+class Win32System : public System, public TerminalHost {
  public:
   /// Readies a console on standard output for UTF-8 text and virtual-terminal
   /// sequences; the destructor puts its modes back.
@@ -54,8 +55,13 @@ class Win32System : public System {
   std::string driveRoot(char drive) override;
   std::size_t nameMax() override;
   std::size_t pathMax() override;
+  long writeStream(int fd, const char* data, std::size_t size) override;
+  long writeStreamWithoutWaiting(int fd, const char* data, std::size_t size) override;
+  bool writesMayWait(int fd) override;
   bool isTerminal(int fd) override;
+  bool sameTerminal(int fd, int other) override;
   int openControllingTerminal() override;
+  void closeTerminal(int fd) override;
   int terminalRows(int fd) override;
   bool waitForKey(int fd, int milliseconds) override;
   bool discardKeysAndAwaitOne(int fd) override;

@@ -23,17 +23,12 @@ constexpr int GiveBackMilliseconds = 80;
 /// Scrolling in rows 1 to rows only.
 std::string scrollRegion(int rows) { return "\x1b[1;" + std::to_string(rows) + "r"; }
 
-bool isRegularFile(System& system, int fd) {
-  FileInfo info;
-  return system.statDescriptor(fd, &info) == 0 && info.regular;
-}
-
 }  // namespace
 
-TerminalSession::TerminalSession(System& system)
-    : system_(system),
-      onTerminal_(system.isTerminal(StandardOutput)),
-      mayWait_(!isRegularFile(system, StandardOutput)) {
+TerminalSession::TerminalSession(TerminalHost& host)
+    : host_(host),
+      onTerminal_(host.isTerminal(StandardOutput)),
+      mayWait_(host.writesMayWait(StandardOutput)) {
   if (onTerminal_) screen_ = StandardOutput;
   screenLooked_ = onTerminal_;
   keepTerminalWith(this);
@@ -44,7 +39,7 @@ TerminalSession::~TerminalSession() { keepTerminalWith(nullptr); }
 int TerminalSession::screen() {
   if (!screenLooked_) {
     screenLooked_ = true;
-    int fd = system_.openControllingTerminal();
+    int fd = host_.openControllingTerminal();
     if (fd >= 0) {
       screen_ = fd;
       ownsScreen_ = true;
@@ -54,23 +49,20 @@ int TerminalSession::screen() {
 }
 
 int TerminalSession::printRows() {
-  int rows = system_.terminalRows(screen());
+  int rows = host_.terminalRows(screen());
   if (rows <= 0) rows = DefaultRows;
   return rows > 1 ? rows - 1 : rows;
 }
 
 bool TerminalSession::errorsOnScreen() {
-  FileInfo output, errors;
-  return system_.isTerminal(StandardError) && system_.statDescriptor(StandardOutput, &output) == 0 &&
-         system_.statDescriptor(StandardError, &errors) == 0 && output.device == errors.device &&
-         output.inode == errors.inode;
+  return host_.sameTerminal(StandardOutput, StandardError);
 }
 
 void TerminalSession::send(std::string_view bytes) {
   while (!bytes.empty() && !outputBroken_) {
     long n = givingUp_ && mayWait_
-                 ? system_.writeWithoutWaiting(StandardOutput, bytes.data(), bytes.size())
-                 : system_.write(StandardOutput, bytes.data(), bytes.size());
+                 ? host_.writeStreamWithoutWaiting(StandardOutput, bytes.data(), bytes.size())
+                 : host_.writeStream(StandardOutput, bytes.data(), bytes.size());
     if (n > 0) bytes.remove_prefix(static_cast<std::size_t>(n));
     if (n == -EINTR || (n > 0 && !bytes.empty())) {
       if (signalEndsTheWait()) return;
@@ -102,7 +94,7 @@ void TerminalSession::writeToErrors(std::string_view bytes) { writeAll(StandardE
 
 void TerminalSession::writeAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
-    long n = system_.write(fd, bytes.data(), bytes.size());
+    long n = host_.writeStream(fd, bytes.data(), bytes.size());
     if (n == -EINTR) continue;
     if (n <= 0) return;
     bytes.remove_prefix(static_cast<std::size_t>(n));
@@ -117,7 +109,7 @@ void TerminalSession::setPrintArea() {
 
 void TerminalSession::giveUpWaitingWrites() {
   givingUp_ = true;
-  givenUpAt_ = system_.monotonicMilliseconds();
+  givenUpAt_ = host_.monotonicMilliseconds();
 }
 
 void TerminalSession::end() {
@@ -128,7 +120,7 @@ void TerminalSession::end() {
   }
   regionSet_ = false;
   if (ownsScreen_) {
-    system_.close(screen_);
+    host_.closeTerminal(screen_);
     ownsScreen_ = false;
   }
 }
@@ -136,7 +128,7 @@ void TerminalSession::end() {
 void TerminalSession::actOnTerminalChanges(int changes) {
   if (changes & StopRequested) {
     giveTerminalBack();
-    system_.suspend();
+    host_.suspend();
     pendingTerminalChanges.fetch_and(~Continued, std::memory_order_relaxed);
     changes |= Continued;
   }
@@ -158,10 +150,10 @@ void TerminalSession::giveTerminalBackInTime() {
   std::string back(onTerminal_ ? DefaultAttributes : "");
   if (regionSet_) back += wholeScreenBack();
   if (back.empty()) return;
-  if (onTerminal_ && outputBroken_) system_.discardUnshownOutput(StandardOutput);
-  const std::int64_t spent = system_.monotonicMilliseconds() - givenUpAt_;
+  if (onTerminal_ && outputBroken_) host_.discardUnshownOutput(StandardOutput);
+  const std::int64_t spent = host_.monotonicMilliseconds() - givenUpAt_;
   const int left = static_cast<int>(std::clamp<std::int64_t>(GiveBackMilliseconds - spent, 0, GiveBackMilliseconds));
-  system_.writeWithin(screen_, back.data(), back.size(), left);
+  host_.writeWithin(screen_, back.data(), back.size(), left);
 }
 
 /// What waits in the console's buffer stays there and shows after the terminal is taken again.

@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "base/interrupts.h"
-#include "base/system.h"
+#include "base/terminal_host.h"
 
 namespace tavrik {
 
@@ -20,7 +20,7 @@ class TerminalSession final : public TerminalKeeper {
   static constexpr std::string_view DefaultAttributes = "\x1b[0m";
 
   /// Becomes the keeper of the terminal until it is destroyed.
-  explicit TerminalSession(System& system);
+  explicit TerminalSession(TerminalHost& host);
   ~TerminalSession();
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
@@ -81,7 +81,7 @@ class TerminalSession final : public TerminalKeeper {
   /// screen had a new size, its last row blank.
   std::string wholeScreenBack() const;
 
-  System& system_;
+  TerminalHost& host_;
   bool onTerminal_;
   bool mayWait_;               // standard output is a pipe or a device, whose writes may wait
   int screen_ = -1;

@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "base/console.h"
+#include "base/system_posix.h"
 #include "report/echo.h"
 #include "report/layout.h"
 
@@ -25,16 +26,16 @@ void BM_AnsiRow(benchmark::State& state) { putRows(state, Frame::Ansi); }
 BENCHMARK(BM_AnsiRow);
 
 /// Redirected standard output that takes every byte and keeps none.
-class DiscardingSystem : public PosixSystem {
+class DiscardingTerminal : public PosixSystem {
  public:
-  long write(int, const char*, std::size_t size) override { return static_cast<long>(size); }
+  long writeStream(int, const char*, std::size_t size) override { return static_cast<long>(size); }
   bool isTerminal(int) override { return false; }
   int openControllingTerminal() override { return -1; }
 };
 
 void BM_EchoTransfer(benchmark::State& state) {
-  DiscardingSystem system;
-  Console console(system);
+  DiscardingTerminal terminal;
+  Console console(terminal);
   for (auto _ : state) echoTransfer(console, Record);
 }
 BENCHMARK(BM_EchoTransfer);

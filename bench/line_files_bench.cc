@@ -7,6 +7,7 @@
 #include "base/file_table.h"
 #include "base/line_decoder.h"
 #include "base/report_writer.h"
+#include "base/system_posix.h"
 #include "bench/log_generator.h"
 
 namespace tavrik {

@@ -10,16 +10,16 @@
 #include <vector>
 
 #include "base/line_shape.h"
-#include "tests/unit/terminal_system.h"
+#include "tests/unit/fake_terminal.h"
 
 namespace tavrik {
 namespace {
 
-using testing::FakeSystem;
-using testing::TerminalSystem;
+using testing::FakeTerminal;
+using testing::FakeScreen;
 
 TEST(RedirectedConsole, PiecesThatDoNotFitBeginANewLine) {
-  FakeSystem system;
+  FakeTerminal system;
   {
     Console console(system);
     console.writeText(std::string(70, 'a'));
@@ -35,7 +35,7 @@ TEST(RedirectedConsole, PiecesThatDoNotFitBeginANewLine) {
 }
 
 TEST(RedirectedConsole, CarriageReturnAndLineFeedBecomeLineEndsWithNoColour) {
-  FakeSystem system;
+  FakeTerminal system;
   {
     Console console(system);
     console.setTextMode();
@@ -49,7 +49,7 @@ TEST(RedirectedConsole, CarriageReturnAndLineFeedBecomeLineEndsWithNoColour) {
 }
 
 TEST(RedirectedConsole, ColoursOutOfRangeAreIllegalFunctionCalls) {
-  FakeSystem system;
+  FakeTerminal system;
   Console console(system);
   for (auto [fg, bg] : {std::pair{32, 0}, std::pair{-1, 0}, std::pair{7, 16}}) {
     try {
@@ -64,14 +64,14 @@ TEST(RedirectedConsole, ColoursOutOfRangeAreIllegalFunctionCalls) {
 }
 
 TEST(RedirectedConsole, WaitWithoutKeyboardLastsFiftyFiveTicks) {
-  FakeSystem system;
+  FakeTerminal system;
   Console console(system);
   console.waitSecondsOrKey(3);
   EXPECT_EQ(system.clock, 55 * 10000 / 182);
 }
 
 TEST(TerminalConsole, GlyphsColoursPrintAreaAndReset) {
-  TerminalSystem system;
+  FakeScreen system;
   {
     Console console(system);
     console.setTextMode();
@@ -87,7 +87,7 @@ TEST(TerminalConsole, GlyphsColoursPrintAreaAndReset) {
 }
 
 TEST(TerminalConsole, ClearingLeavesTheLastRowAlone) {
-  TerminalSystem system;
+  FakeScreen system;
   {
     Console console(system);
     console.clearScreen();
@@ -97,7 +97,7 @@ TEST(TerminalConsole, ClearingLeavesTheLastRowAlone) {
 }
 
 TEST(TerminalConsole, LinesBreakAtEightyColumnsAndControlsNeverReachTheTerminalRaw) {
-  TerminalSystem system;
+  FakeScreen system;
   {
     Console console(system);
     console.writeText(std::string(81, 'a') + "\t|\x0b\x0c\x1c");
@@ -157,11 +157,11 @@ std::string lineOfFields(std::size_t start, const LineShape<Fields>& shape,
 template <std::size_t Fields>
 void expectLinesOfFieldsFollowEachPiece(const LineShape<Fields>& shape, const std::vector<std::string>& fields) {
   for (std::size_t start : {0, 1, 5, 30, 40, 70, 78, 79, 80, 81, 85}) {
-    EXPECT_EQ((lineOfFields<FakeSystem>(start, shape, fields, true)),
-              (lineOfFields<FakeSystem>(start, shape, fields, false)))
+    EXPECT_EQ((lineOfFields<FakeTerminal>(start, shape, fields, true)),
+              (lineOfFields<FakeTerminal>(start, shape, fields, false)))
         << "redirected, start " << start << ", " << fields[1];
-    EXPECT_EQ((lineOfFields<TerminalSystem>(start, shape, fields, true)),
-              (lineOfFields<TerminalSystem>(start, shape, fields, false)))
+    EXPECT_EQ((lineOfFields<FakeScreen>(start, shape, fields, true)),
+              (lineOfFields<FakeScreen>(start, shape, fields, false)))
         << "terminal, start " << start << ", " << fields[1];
   }
 }
@@ -205,11 +205,11 @@ TEST(Console, ALineBreakAnywhereInAFieldTakesThePieceByPieceWay) {
         std::string field(size, 'x');
         field[at] = control;
         const std::vector<std::string> fields = {field, "1650"};
-        ASSERT_EQ((lineOfFields<FakeSystem>(0, LabelledTwo, fields, true)),
-                  (lineOfFields<FakeSystem>(0, LabelledTwo, fields, false)))
+        ASSERT_EQ((lineOfFields<FakeTerminal>(0, LabelledTwo, fields, true)),
+                  (lineOfFields<FakeTerminal>(0, LabelledTwo, fields, false)))
             << "redirected, size " << size << ", at " << at << ", byte " << int(control);
-        ASSERT_EQ((lineOfFields<TerminalSystem>(0, LabelledTwo, fields, true)),
-                  (lineOfFields<TerminalSystem>(0, LabelledTwo, fields, false)))
+        ASSERT_EQ((lineOfFields<FakeScreen>(0, LabelledTwo, fields, true)),
+                  (lineOfFields<FakeScreen>(0, LabelledTwo, fields, false)))
             << "terminal, size " << size << ", at " << at << ", byte " << int(control);
       }
     }
@@ -224,11 +224,11 @@ TEST(Console, AFieldAfterAMadeOneIsStillLookedAt) {
   for (const std::string& protocol : protocols) {
     const std::vector<std::string> fields = {"Down", protocol};
     for (std::size_t start : {0, 40, 79}) {
-      EXPECT_EQ((lineOfFields<FakeSystem>(start, MadeFirst, fields, true)),
-                (lineOfFields<FakeSystem>(start, MadeFirst, fields, false)))
+      EXPECT_EQ((lineOfFields<FakeTerminal>(start, MadeFirst, fields, true)),
+                (lineOfFields<FakeTerminal>(start, MadeFirst, fields, false)))
           << "redirected, start " << start << ", " << protocol;
-      EXPECT_EQ((lineOfFields<TerminalSystem>(start, MadeFirst, fields, true)),
-                (lineOfFields<TerminalSystem>(start, MadeFirst, fields, false)))
+      EXPECT_EQ((lineOfFields<FakeScreen>(start, MadeFirst, fields, true)),
+                (lineOfFields<FakeScreen>(start, MadeFirst, fields, false)))
           << "terminal, start " << start << ", " << protocol;
     }
   }

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "tests/unit/fake_system.h"
+#include "tests/unit/fake_terminal.h"
 
 namespace tavrik {
 namespace {
@@ -16,7 +16,7 @@ const std::string Underline(7, '\xC4');
 
 /// What the console writes to redirected standard output while show runs.
 std::string redirectedOutput(const std::function<void(Console&)>& show) {
-  testing::FakeSystem system;
+  testing::FakeTerminal system;
   Console console(system);
   show(console);
   console.finish();

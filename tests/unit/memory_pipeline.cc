@@ -40,7 +40,7 @@ PipelineRun runOn(MemorySystem& host, bool onTerminal) {
   host.standardOutputIsTerminal = onTerminal;
   host.standardOutput.clear();
   PipelineRun run;
-  run.outcome = runProgram(host, "TAVRIK.CFG");
+  run.outcome = runProgram(host, host, "TAVRIK.CFG");
   run.console = host.standardOutput;
   run.plainReport = bytesOf(host, "TRANSFERS.TXT");
   run.ansiReport = bytesOf(host, "TRANSFERS.ANS");

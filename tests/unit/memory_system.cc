@@ -128,11 +128,13 @@ long MemorySystem::read(int fd, char* data, std::size_t size) {
   return static_cast<long>(count);
 }
 
+long MemorySystem::writeStream(int fd, const char* data, std::size_t size) {
+  if (fd != StandardOutput) return -EBADF;
+  standardOutput.append(data, size);
+  return static_cast<long>(size);
+}
+
 long MemorySystem::write(int fd, const char* data, std::size_t size) {
-  if (fd == StandardOutput) {
-    standardOutput.append(data, size);
-    return static_cast<long>(size);
-  }
   OpenFile* file = openFile(fd);
   if (file == nullptr || !file->writing) return -EBADF;
   std::string& bytes = nodes_.at(file->path).bytes;

@@ -11,10 +11,11 @@
 #include <vector>
 
 #include "base/system.h"
+#include "base/terminal_host.h"
 
 namespace tavrik::testing {
 
-class MemorySystem : public System {
+class MemorySystem : public System, public TerminalHost {
  public:
   /// Starts with the root directory alone, which is also the working directory.
   MemorySystem();
@@ -57,14 +58,21 @@ class MemorySystem : public System {
   std::string driveRoot(char drive) override { return drive == 'C' ? "/" : ""; }
   std::size_t nameMax() override { return 255; }
   std::size_t pathMax() override { return 4095; }
+  long writeStream(int fd, const char* data, std::size_t size) override;
+  long writeStreamWithoutWaiting(int fd, const char* data, std::size_t size) override {
+    return writeStream(fd, data, size);
+  }
+  bool writesMayWait(int) override { return true; }
   bool isTerminal(int fd) override { return fd == 1 && standardOutputIsTerminal; }
+  bool sameTerminal(int, int) override { return false; }
   int openControllingTerminal() override;
+  void closeTerminal(int) override {}
   int terminalRows(int) override { return 0; }
   bool waitForKey(int, int milliseconds) override;
   bool discardKeysAndAwaitOne(int) override { return true; }
   void discardUnshownOutput(int) override {}
   long writeWithin(int fd, const char* data, std::size_t size, int) override {
-    return write(fd, data, size);
+    return writeStream(fd, data, size);
   }
   std::int64_t monotonicMilliseconds() override { return clock_; }
   void sleepMilliseconds(int milliseconds) override { clock_ += milliseconds; }

@@ -1,7 +1,8 @@
-// The host layer's waits on a real pipe.
+// The POSIX host on real pipes and terminals.
 #ifndef _WIN32
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "base/interrupts.h"
-#include "base/system.h"
+#include "base/system_posix.h"
 
 namespace tavrik {
 namespace {
@@ -70,6 +71,33 @@ TEST(PosixSystem, AReadThatWouldWaitGivesWayToASignalThatCameBeforeIt) {
   }));
   close(ends[0]);
   close(ends[1]);
+}
+
+// The console's questions about its streams: a terminal opened twice is one
+// terminal, and only a regular file never keeps a write waiting.
+TEST(PosixSystem, TellsTheSameTerminalAndTheStreamsWhoseWritesMayWait) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
+  const int again = open(ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  ASSERT_GE(again, 0);
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  char name[] = "/tmp/tavrik-streams-XXXXXX";
+  const int file = mkstemp(name);
+  ASSERT_GE(file, 0);
+  unlink(name);
+  PosixSystem system;
+  EXPECT_TRUE(system.sameTerminal(terminal, again));
+  EXPECT_FALSE(system.sameTerminal(terminal, master)) << "the other end is another device";
+  EXPECT_FALSE(system.sameTerminal(ends[0], ends[0])) << "a pipe is no terminal";
+  EXPECT_TRUE(system.writesMayWait(terminal));
+  EXPECT_TRUE(system.writesMayWait(ends[1]));
+  EXPECT_FALSE(system.writesMayWait(file));
+  for (int fd : {master, terminal, again, ends[0], ends[1], file}) close(fd);
 }
 
 }  // namespace

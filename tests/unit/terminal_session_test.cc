@@ -11,25 +11,20 @@
 
 #include "base/console.h"
 #include "base/interrupts.h"
-#include "tests/unit/terminal_system.h"
+#include "tests/unit/fake_terminal.h"
 
 namespace tavrik {
 namespace {
 
-using testing::FakeSystem;
-using testing::TerminalSystem;
+using testing::FakeTerminal;
+using testing::FakeScreen;
 
 /// Standard output a pipe whose reader stopped: each write waits until a
 /// SIGTERM interrupts it.
-class StuckPipeSystem : public FakeSystem {
+class StuckPipe : public FakeTerminal {
  public:
-  int statDescriptor(int fd, FileInfo* info) override {
-    if (fd != 1) return FakeSystem::statDescriptor(fd, info);
-    *info = FileInfo{};
-    return 0;
-  }
-  long write(int fd, const char* data, std::size_t size) override {
-    if (fd != 1) return FakeSystem::write(fd, data, size);
+  long writeStream(int fd, const char* data, std::size_t size) override {
+    if (fd != 1) return FakeTerminal::writeStream(fd, data, size);
     noteSignal(SIGTERM);
     return -EINTR;
   }
@@ -38,7 +33,7 @@ class StuckPipeSystem : public FakeSystem {
 // The run already ends and no longer acts on signals: a signal in a console
 // write that waits gives the rest of the console up, whatever was waiting.
 TEST(RedirectedSession, ASignalInAWaitingWriteAtTheEndGivesTheConsoleUp) {
-  StuckPipeSystem system;
+  StuckPipe system;
   {
     Console console(system);
     console.ignoreInterrupts();
@@ -49,7 +44,7 @@ TEST(RedirectedSession, ASignalInAWaitingWriteAtTheEndGivesTheConsoleUp) {
 }
 
 TEST(RedirectedSession, BreakKeyStopsTheNextStepUnlessTheRunIsEnding) {
-  FakeSystem system;
+  FakeTerminal system;
   Console console(system);
   pendingSignal = SIGINT;
   EXPECT_THROW(console.writeText("x"), BreakRequest);
@@ -64,14 +59,14 @@ TEST(RedirectedSession, BreakKeyStopsTheNextStepUnlessTheRunIsEnding) {
 
 /// A terminal on standard input and output whose output, once the run gives
 /// up waiting writes, may have no room: Ctrl-S, or a reader behind.
-class BusyTerminalSystem : public TerminalSystem {
+class BusyTerminal : public FakeScreen {
  public:
   bool outputWaits = false;
   int keysAwaited = 0;
   bool isTerminal(int fd) override { return fd == 0 || fd == 1; }
-  long writeWithoutWaiting(int fd, const char* data, std::size_t size) override {
+  long writeStreamWithoutWaiting(int fd, const char* data, std::size_t size) override {
     if (fd == 1 && outputWaits) return -EAGAIN;
-    return TerminalSystem::writeWithoutWaiting(fd, data, size);
+    return FakeScreen::writeStreamWithoutWaiting(fd, data, size);
   }
   void discardUnshownOutput(int fd) override {
     if (fd == 1) standardOutput += "<discarded>";
@@ -79,7 +74,7 @@ class BusyTerminalSystem : public TerminalSystem {
   long writeWithin(int fd, const char* data, std::size_t size, int milliseconds) override {
     EXPECT_LE(milliseconds, 100) << "an ending run waits little";
     if (fd == 1) standardOutput += "<within>";
-    return TerminalSystem::writeWithin(fd, data, size, milliseconds);
+    return FakeScreen::writeWithin(fd, data, size, milliseconds);
   }
   bool discardKeysAndAwaitOne(int) override {
     ++keysAwaited;
@@ -102,7 +97,7 @@ class TerminalGivingUp : public ::testing::TestWithParam<GivingUpCase> {};
 // terminal holds unshown dropped, and the terminal given back in a bounded
 // wait; a prompt that cannot show awaits no key.
 TEST_P(TerminalGivingUp, GivesTheTerminalBackAndAwaitsAKeyOnlyUnderAShownPrompt) {
-  BusyTerminalSystem system;
+  BusyTerminal system;
   system.outputWaits = GetParam().outputWaits;
   int signal = -1;
   {
@@ -130,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RedirectedSession, TheStopKeyStopsTheJobAndAddsNothingToTheOutput) {
-  FakeSystem system;
+  FakeTerminal system;
   {
     Console console(system);
     console.setTextMode();
@@ -158,7 +153,7 @@ TEST(TerminalSession, TheTerminalIsGivenBackBeforeTheStopAndTakenAgainAfter) {
                         Case{Continued, 25, again(24)},
                         Case{Resized, 40, again(39)},
                         Case{StopRequested | Resized, 12, back + "<stopped>" + again(11)}}) {
-    TerminalSystem system;
+    FakeScreen system;
     {
       Console console(system);
       console.setTextMode();
@@ -177,7 +172,7 @@ TEST(TerminalSession, TheTerminalIsGivenBackBeforeTheStopAndTakenAgainAfter) {
 }
 
 TEST(TerminalSession, TextThatWaitsForItsLineEndShowsOnlyAfterTheTerminalIsTakenAgain) {
-  TerminalSystem system;
+  FakeScreen system;
   {
     Console console(system);
     console.setTextMode();
@@ -197,7 +192,7 @@ TEST(TerminalSession, EveryEndAfterANewSizeBlanksTheLastRow) {
   const std::string blank = "\x1b" "7\x1b[999;1H\x1b[2K\x1b" "8";
   for (bool resized : {false, true}) {
     for (bool givingUp : {false, true}) {
-      TerminalSystem system;
+      FakeScreen system;
       {
         Console console(system);
         console.setTextMode();
@@ -214,11 +209,11 @@ TEST(TerminalSession, EveryEndAfterANewSizeBlanksTheLastRow) {
 
 /// A terminal whose output is stopped (Ctrl-S): no write goes, and the wait
 /// granted for the restore is noted.
-class StoppedTerminalSystem : public TerminalSystem {
+class StoppedTerminal : public FakeScreen {
  public:
   int granted = -1;
-  long writeWithoutWaiting(int fd, const char* data, std::size_t size) override {
-    return fd == 1 ? -EAGAIN : TerminalSystem::writeWithoutWaiting(fd, data, size);
+  long writeStreamWithoutWaiting(int fd, const char* data, std::size_t size) override {
+    return fd == 1 ? -EAGAIN : FakeScreen::writeStreamWithoutWaiting(fd, data, size);
   }
   long writeWithin(int fd, const char*, std::size_t, int milliseconds) override {
     if (fd == 1) granted = milliseconds;
@@ -233,7 +228,7 @@ class StoppedTerminalSystem : public TerminalSystem {
 TEST(TerminalSession, ASignalOnAStoppedTerminalEndsTheRunWithinItsGrace) {
   int endOfGrace = -1;
   for (int spent : {0, 1, 30, 89, 90, 200}) {
-    StoppedTerminalSystem system;
+    StoppedTerminal system;
     system.clock = 1000;
     {
       Console console(system);

@@ -1,0 +1,61 @@
+// The POSIX host: files, terminal, clock and signals through the POSIX API,
+// both halves of the seam in one class.
+#pragma once
+
+#include "base/system.h"
+#include "base/terminal_host.h"
+
+namespace tavrik {
+
+class PosixSystem : public System, public TerminalHost {
+ public:
+  /// Starts watching SIGINT, SIGTERM and SIGHUP (they set pendingSignal of
+  /// base/interrupts.h) and SIGTSTP, SIGCONT and SIGWINCH (they set
+  /// pendingTerminalChanges), and ignores SIGPIPE and SIGXFSZ (a write past
+  /// the file-size limit then fails as on a full disk). A SIGTSTP that the
+  /// parent ignores stays ignored.
+  static void installSignalHandlers();
+  /// Opens /dev/null on any of descriptors 0 to 2 that is closed, so that no
+  /// file of the run can take the place of standard output.
+  static void openStandardDescriptors();
+  /// Ends the process by signal, as if it had never been caught.
+  [[noreturn]] static void endBySignal(int signal);
+
+  int openForReading(const std::string& path) override;
+  int openForWriting(const std::string& path) override;
+  int createForWriting(const std::string& path) override;
+  long read(int fd, char* data, std::size_t size) override;
+  long write(int fd, const char* data, std::size_t size) override;
+  long writeWithoutWaiting(int fd, const char* data, std::size_t size) override;
+  int truncate(int fd, std::uint64_t length) override;
+  int close(int fd) override;
+  int statDescriptor(int fd, FileInfo* info) override;
+  int statPath(const std::string& path, FileInfo* info) override;
+  int statLink(const std::string& path, FileInfo* info) override;
+  int readLink(const std::string& path, std::string* target) override;
+  std::uint32_t userId() override;
+  int listDirectory(const std::string& path, std::vector<std::string>* names) override;
+  std::string workingDirectory() override;
+  /// The one drive, "C:", is the root of the file system.
+  char currentDrive() override;
+  std::string driveRoot(char drive) override;
+  std::size_t nameMax() override;
+  std::size_t pathMax() override;
+  long writeStream(int fd, const char* data, std::size_t size) override;
+  long writeStreamWithoutWaiting(int fd, const char* data, std::size_t size) override;
+  bool writesMayWait(int fd) override;
+  bool isTerminal(int fd) override;
+  bool sameTerminal(int fd, int other) override;
+  int openControllingTerminal() override;
+  void closeTerminal(int fd) override;
+  int terminalRows(int fd) override;
+  bool waitForKey(int fd, int milliseconds) override;
+  bool discardKeysAndAwaitOne(int fd) override;
+  void discardUnshownOutput(int fd) override;
+  long writeWithin(int fd, const char* data, std::size_t size, int milliseconds) override;
+  std::int64_t monotonicMilliseconds() override;
+  void sleepMilliseconds(int milliseconds) override;
+  void suspend() override;
+};
+
+}  // namespace tavrik
