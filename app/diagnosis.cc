@@ -4,6 +4,7 @@
 
 #include "base/names.h"
 #include "base/stream_files.h"
+#include "base/system.h"
 #include "base/visible_text.h"
 
 namespace tavrik {

@@ -8,9 +8,10 @@
 
 #include "app/configuration.h"
 #include "base/errors.h"
-#include "base/system.h"
 
 namespace tavrik {
+
+class System;
 
 /// What the run knew when it failed.
 struct FailureContext {

@@ -13,6 +13,8 @@
 #include "base/line_decoder.h"
 #include "base/names.h"
 #include "base/standard_streams.h"
+#include "base/system.h"
+#include "base/terminal_host.h"
 #include "report/ansi_report.h"
 #include "report/echo.h"
 #include "report/layout.h"

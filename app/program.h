@@ -4,10 +4,10 @@
 
 #include <string_view>
 
-#include "base/system.h"
-#include "base/terminal_host.h"
-
 namespace tavrik {
+
+class System;
+class TerminalHost;
 
 /// How a run ended: an exit code, or a signal that the process must end by.
 struct RunOutcome {

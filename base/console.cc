@@ -9,11 +9,13 @@
 
 #include "base/byte_words.h"
 #include "base/cp437.h"
+#include "base/errors.h"
 #include "base/interrupts.h"
 #include "base/line_scan.h"
 #include "base/line_shape.h"
 #include "base/output_buffer.h"
 #include "base/standard_streams.h"
+#include "base/terminal_host.h"
 #include "base/terminal_session.h"
 
 namespace tavrik {

@@ -9,10 +9,9 @@
 #include <optional>
 #include <string_view>
 
-#include "base/errors.h"
-#include "base/terminal_host.h"
-
 namespace tavrik {
+
+class TerminalHost;
 
 /// The fixed texts of a console line of Fields fields (base/line_shape.h).
 template <std::size_t Fields>

@@ -1,6 +1,7 @@
 #include "base/stream_files.h"
 
 #include "base/standard_streams.h"
+#include "base/system.h"
 
 namespace tavrik {
 

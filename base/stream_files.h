@@ -1,9 +1,10 @@
 // Whether a file is the one a standard stream writes to.
 #pragma once
 
-#include "base/system.h"
-
 namespace tavrik {
+
+class System;
+struct FileInfo;
 
 /// True when a and b are known to be one file. A descriptor whose identity
 /// the host cannot tell (device and inode 0, as a pipe on some hosts) is

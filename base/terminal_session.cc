@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "base/standard_streams.h"
+#include "base/terminal_host.h"
 
 namespace tavrik {
 namespace {

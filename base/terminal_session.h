@@ -10,9 +10,10 @@
 #include <utility>
 
 #include "base/interrupts.h"
-#include "base/terminal_host.h"
 
 namespace tavrik {
+
+class TerminalHost;
 
 class TerminalSession final : public TerminalKeeper {
  public:

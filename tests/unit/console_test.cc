@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/errors.h"
 #include "base/line_shape.h"
 #include "tests/unit/fake_terminal.h"
 

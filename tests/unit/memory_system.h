@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/standard_streams.h"
 #include "base/system.h"
 #include "base/terminal_host.h"
 
@@ -63,7 +64,7 @@ class MemorySystem : public System, public TerminalHost {
     return writeStream(fd, data, size);
   }
   bool writesMayWait(int) override { return true; }
-  bool isTerminal(int fd) override { return fd == 1 && standardOutputIsTerminal; }
+  bool isTerminal(int fd) override { return fd == StandardOutput && standardOutputIsTerminal; }
   bool sameTerminal(int, int) override { return false; }
   int openControllingTerminal() override;
   void closeTerminal(int) override {}

@@ -10,7 +10,9 @@
 #include <string>
 
 #include "base/console.h"
+#include "base/errors.h"
 #include "base/interrupts.h"
+#include "base/standard_streams.h"
 #include "tests/unit/fake_terminal.h"
 
 namespace tavrik {
@@ -24,7 +26,7 @@ using testing::FakeScreen;
 class StuckPipe : public FakeTerminal {
  public:
   long writeStream(int fd, const char* data, std::size_t size) override {
-    if (fd != 1) return FakeTerminal::writeStream(fd, data, size);
+    if (fd != StandardOutput) return FakeTerminal::writeStream(fd, data, size);
     noteSignal(SIGTERM);
     return -EINTR;
   }
@@ -63,17 +65,17 @@ class BusyTerminal : public FakeScreen {
  public:
   bool outputWaits = false;
   int keysAwaited = 0;
-  bool isTerminal(int fd) override { return fd == 0 || fd == 1; }
+  bool isTerminal(int fd) override { return fd == StandardInput || fd == StandardOutput; }
   long writeStreamWithoutWaiting(int fd, const char* data, std::size_t size) override {
-    if (fd == 1 && outputWaits) return -EAGAIN;
+    if (fd == StandardOutput && outputWaits) return -EAGAIN;
     return FakeScreen::writeStreamWithoutWaiting(fd, data, size);
   }
   void discardUnshownOutput(int fd) override {
-    if (fd == 1) standardOutput += "<discarded>";
+    if (fd == StandardOutput) standardOutput += "<discarded>";
   }
   long writeWithin(int fd, const char* data, std::size_t size, int milliseconds) override {
     EXPECT_LE(milliseconds, 100) << "an ending run waits little";
-    if (fd == 1) standardOutput += "<within>";
+    if (fd == StandardOutput) standardOutput += "<within>";
     return FakeScreen::writeWithin(fd, data, size, milliseconds);
   }
   bool discardKeysAndAwaitOne(int) override {
@@ -213,10 +215,10 @@ class StoppedTerminal : public FakeScreen {
  public:
   int granted = -1;
   long writeStreamWithoutWaiting(int fd, const char* data, std::size_t size) override {
-    return fd == 1 ? -EAGAIN : FakeScreen::writeStreamWithoutWaiting(fd, data, size);
+    return fd == StandardOutput ? -EAGAIN : FakeScreen::writeStreamWithoutWaiting(fd, data, size);
   }
   long writeWithin(int fd, const char*, std::size_t, int milliseconds) override {
-    if (fd == 1) granted = milliseconds;
+    if (fd == StandardOutput) granted = milliseconds;
     clock += milliseconds;
     return -EAGAIN;
   }
