@@ -193,6 +193,7 @@ void Program::scanLog() {
   files_.openForReading(settings_.logPath, log, true, Subject::Log);
   openReports();
   LineDecoder& lines = files_.readerOf(log);
+  scan_.shareLinesOf(lines);
   for (std::string_view line; lines.next(line);) scanLine(line);
   const bool loneLineFeeds = lines.heldLoneLineFeeds();
   finishReports();

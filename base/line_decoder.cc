@@ -62,7 +62,7 @@ bool LineDecoder::nextOutOfLine(std::string_view& line) {
 
 std::string_view LineDecoder::takeLine() {
   // The last line is done with: a huge one holds no memory while the run goes on.
-  if (line_.capacity() > KeptLineCapacity) std::string().swap(line_);
+  if (line_.capacity() > KeptLineCapacity) line_ = SharedBytes();
   // The usual line lies whole in the block and ends in a CR with its next
   // byte there too, or in an LF.
   const char* start = next_;
@@ -80,7 +80,11 @@ std::string_view LineDecoder::takeLine() {
     return {start, static_cast<std::size_t>(special - start)};
   }
   std::string_view line = gatherLine();
-  if (line_.capacity() > KeptLineCapacity) park();  // to be let go at the next call
+  if (line_.capacity() > KeptLineCapacity) {
+    line_.fit();  // a text that shares the line holds no unused room
+    park();       // to be let go at the next call
+    line = line_.view();
+  }
   return line;
 }
 
@@ -98,12 +102,16 @@ void LineDecoder::takeByteAfterCarriageReturn() {
 }
 
 std::string_view LineDecoder::gatherLine() {
-  line_.clear();
+  if (line_.heldAlone()) {
+    line_.clear();
+  } else {
+    line_ = SharedBytes();
+  }
   bool afterLineFeed = false;
   for (;;) {
     if (!haveByte()) {
       markEnd();
-      return line_;
+      return line_.view();
     }
     const char* start = next_;
     const char* special = findLineControlBeforeNul(start);
@@ -115,17 +123,17 @@ std::string_view LineDecoder::gatherLine() {
     switch (*special) {
       case CtrlZ:
         markEnd();
-        return line_;
+        return line_.view();
       case CarriageReturn:
         if (ends_ == LineEnds::LineFeed) {
           if (!haveByte()) {  // a CR at the end stays in the line, and nothing is read after it
             addToLine(&CarriageReturn, 1);
             markEnd();
-            return line_;
+            return line_.view();
           }
           if (*next_ == LineFeed) {
             ++next_;
-            return line_;
+            return line_.view();
           }
           addToLine(&CarriageReturn, 1);  // not directly before an LF: part of the line
           break;
@@ -133,7 +141,7 @@ std::string_view LineDecoder::gatherLine() {
         ends_ = LineEnds::CarriageReturn;
         if (!afterLineFeed) {
           takeByteAfterCarriageReturn();
-          return line_;
+          return line_.view();
         }
         addToLine(special, 1);  // a CR directly after an LF stays in the line
         afterLineFeed = false;
@@ -141,7 +149,7 @@ std::string_view LineDecoder::gatherLine() {
       case LineFeed:
         if (ends_ != LineEnds::CarriageReturn) {
           ends_ = LineEnds::LineFeed;
-          return line_;
+          return line_.view();
         }
         heldLoneLineFeeds_ = true;
         addToLine(special, 1);
@@ -156,6 +164,11 @@ std::string_view LineDecoder::gatherLine() {
 void LineDecoder::addToLine(const char* bytes, std::size_t count) {
   if (count > MaxLineLength - line_.size()) source_.lineTooLong();
   line_.append(bytes, count);
+}
+
+SharedBytes LineDecoder::lineHolding(std::string_view text) const {
+  if (!line_.holds(text) || text.empty() || 2 * text.size() < line_.size()) return {};
+  return line_;
 }
 
 }  // namespace tavrik

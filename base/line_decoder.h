@@ -4,11 +4,11 @@
 
 #include <cstddef>
 #include <memory>
-#include <string>
 #include <string_view>
 
 #include "base/interrupts.h"
 #include "base/line_scan.h"
+#include "base/shared_bytes.h"
 
 namespace tavrik {
 
@@ -52,6 +52,11 @@ class LineDecoder {
   /// ended in LF alone was read as part of the line before.
   bool heldLoneLineFeeds() const { return heldLoneLineFeeds_; }
 
+  /// A hold on the buffer of the line taken last when text lies in it and
+  /// makes up at least half of it (holding the rest costs no more than a
+  /// copy of text would), or no hold at all.
+  SharedBytes lineHolding(std::string_view text) const;
+
  private:
   /// Every line that the inline path leaves; never inlined, so that the loop
   /// around next keeps its registers.
@@ -86,7 +91,8 @@ class LineDecoder {
   /// What ends a line, set by the first CR or LF byte.
   enum class LineEnds { Undecided, CarriageReturn, LineFeed } ends_ = LineEnds::Undecided;
   bool heldLoneLineFeeds_ = false;
-  std::string line_;  // a line gathered out of line
+  /// A line gathered out of line; a new buffer when a kept text shares the last one.
+  SharedBytes line_;
 };
 
 inline bool LineDecoder::next(std::string_view& line) {

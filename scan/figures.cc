@@ -90,6 +90,7 @@ bool computeTransferFigures(const ScanState& state, RateCache& rates, TransferFi
   figures.cpsValue = rate.cpsValue;
   figures.baudValue = rate.baudValue;
   figures.efficiencyValue = rate.efficiencyValue;
+  figures.state = &state;
   figures.transfer = {state.userName, state.protocol, baud,
                       state.kilobytes, state.cps,     state.direction,
                       rate.efficiencyText()};
@@ -98,11 +99,27 @@ bool computeTransferFigures(const ScanState& state, RateCache& rates, TransferFi
 
 namespace {
 
+/// The texts of the counted transfer kept: those of its state shared with
+/// the state, those of its line with the line's buffer where it is long.
+TransferRecord keptRecordOf(const TransferFigures& figures) {
+  if (figures.state == nullptr) return copyOf(figures.transfer);
+  const ScanState& state = *figures.state;
+  const TransferView& transfer = figures.transfer;
+  TransferRecord record{state.userName, state.protocol, state.baud, {}, {}, {}, {}};
+  record.kilobytes.shareLinesOf(state.lines);
+  record.kilobytes.assign(transfer.kilobytes);
+  record.cps.shareLinesOf(state.lines);
+  record.cps.assign(transfer.cps);
+  record.direction.assign(transfer.direction);
+  record.efficiencyText.assign(transfer.efficiencyText);
+  return record;
+}
+
 /// Makes the counted transfer the best one by rate, by efficiency or both.
 void takeBest(BestTransfers& best, const TransferFigures& figures, bool bestRate,
               bool bestEfficiency) {
-  // One copy, shared when the transfer is best in both.
-  const auto record = std::make_shared<const TransferRecord>(copyOf(figures.transfer));
+  // One record, shared when the transfer is best in both.
+  const auto record = std::make_shared<const TransferRecord>(keptRecordOf(figures));
   if (bestRate) {
     best.bestCpsValue = figures.cpsValue;
     best.bestCps = record;

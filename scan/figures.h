@@ -67,6 +67,9 @@ class RateCache {
 /// line is scanned, and a best transfer takes copies.
 struct TransferFigures {
   TransferView transfer;
+  /// The state that transfer views, when it came from one: a best record
+  /// shares its texts instead of copying them.
+  const ScanState* state = nullptr;
   std::int64_t cpsValue = 0;
   std::int64_t baudValue = 0;
   std::int64_t efficiencyValue = 0;
@@ -88,7 +91,8 @@ struct BestTransfers {
 
 /// Takes a counted transfer into best; an equal value replaces the earlier
 /// transfer. The efficiency is only kept when calcTopEff is set. Only a
-/// transfer that becomes a best one has its texts copied.
+/// transfer that becomes a best one has its texts kept, each long one shared
+/// with the state or the line it came from.
 void updateBestTransfers(BestTransfers& best, const TransferFigures& figures, bool calcTopEff);
 
 }  // namespace tavrik

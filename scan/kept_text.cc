@@ -4,13 +4,41 @@
 
 namespace tavrik {
 
+namespace {
+
+/// A buffer of no more than this is filled anew rather than let go, when nothing else shares it.
+constexpr std::size_t ReusedCapacity = 4096;
+
+}  // namespace
+
 void KeptText::assign(std::string_view text) {
-  size_ = text.size();
-  if (size_ <= ShortRoom) {
+  if (text.size() <= ShortRoom) {
+    size_ = text.size();
     putBytes<ShortRoom>(room_.data(), text);
+    if (long_) [[unlikely]] letGoOfLong();
   } else {
-    long_.assign(text);
+    assignLong(text);
   }
+}
+
+void KeptText::letGoOfLong() {
+  if (long_.capacity() > ReusedCapacity) long_ = SharedBytes();
+}
+
+void KeptText::assignLong(std::string_view text) {
+  SharedBytes line = lines_ != nullptr ? lines_->lineHolding(text) : SharedBytes();
+  if (line) {
+    long_ = std::move(line);
+  } else if (long_.heldAlone() && long_.capacity() <= ReusedCapacity && !long_.holds(text)) {
+    long_.clear();
+    long_.append(text.data(), text.size());
+    text = long_.view();
+  } else {
+    long_ = SharedBytes(text);
+    text = long_.view();
+  }
+  longStart_ = text.data();
+  size_ = text.size();
 }
 
 }  // namespace tavrik

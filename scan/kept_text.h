@@ -3,28 +3,48 @@
 
 #include <array>
 #include <cstddef>
-#include <string>
 #include <string_view>
+#include <type_traits>
+
+#include "base/line_decoder.h"
+#include "base/shared_bytes.h"
 
 namespace tavrik {
 
 /// A text of its own: a short one, the usual field, in a fixed room that
-/// costs no allocation; a longer one in a string.
+/// costs no allocation; a longer one in a buffer that copies share. Bound to
+/// the decoder of the lines it comes from, a long text that makes up most of
+/// its line shares the line's buffer instead of copying it.
 class KeptText {
  public:
   KeptText() = default;
-  explicit KeptText(std::string_view text) { assign(text); }
+  /// A copy of anything that views as a text: a string, a literal, a view.
+  template <class Text>
+    requires std::is_convertible_v<const Text&, std::string_view>
+  KeptText(const Text& text) {
+    assign(text);
+  }
 
   void assign(std::string_view text);
+  /// Binds the text to the decoder whose lines later texts come from.
+  void shareLinesOf(const LineDecoder* lines) { lines_ = lines; }
 
-  std::string_view view() const { return {size_ <= ShortRoom ? room_.data() : long_.data(), size_}; }
+  std::string_view view() const { return {size_ <= ShortRoom ? room_.data() : longStart_, size_}; }
   operator std::string_view() const { return view(); }
+  friend bool operator==(const KeptText& kept, std::string_view text) { return kept.view() == text; }
 
  private:
   static constexpr std::size_t ShortRoom = 32;
+  // Out of line, so that a short text, the usual one, saves no registers.
+  [[gnu::noinline]] void assignLong(std::string_view text);
+  /// Lets go of the long text's buffer, unless it is small enough to be filled anew.
+  [[gnu::noinline]] void letGoOfLong();
+
   std::array<char, ShortRoom> room_{};
   std::size_t size_ = 0;
-  std::string long_;  // a text longer than the room
+  const char* longStart_ = nullptr;  // a text longer than the room, within long_
+  SharedBytes long_;
+  const LineDecoder* lines_ = nullptr;
 };
 
 }  // namespace tavrik

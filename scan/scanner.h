@@ -17,6 +17,13 @@ struct ScanState {
   std::string_view cps;
   std::string_view kilobytes;
   std::string_view direction;
+  /// The decoder of the lines scanned, when known: long fields share its lines' buffers.
+  const LineDecoder* lines = nullptr;
+
+  void shareLinesOf(const LineDecoder& decoder) {
+    lines = &decoder;
+    for (KeptText* text : {&userName, &baud, &protocol}) text->shareLinesOf(&decoder);
+  }
 };
 
 /// Updates state from one log line (without its line end) and answers whether

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/text.h"
+#include "scan/kept_text.h"
 
 namespace tavrik {
 
@@ -20,15 +21,16 @@ struct TransferView {
   std::string_view efficiencyText;
 };
 
-/// The texts as copies of their own.
+/// The texts as copies of their own; a long one shares its buffer with the
+/// text it was copied from.
 struct TransferRecord {
-  Text userName;
-  Text protocol;
-  Text baud;
-  Text kilobytes;
-  Text cps;
-  Text direction;
-  Text efficiencyText;
+  KeptText userName;
+  KeptText protocol;
+  KeptText baud;
+  KeptText kilobytes;
+  KeptText cps;
+  KeptText direction;
+  KeptText efficiencyText;
 
   /// Views of this record's texts.
   operator TransferView() const {
@@ -38,8 +40,8 @@ struct TransferRecord {
 
 /// A record holding copies of the viewed texts.
 inline TransferRecord copyOf(const TransferView& view) {
-  return {Text(view.userName), Text(view.protocol),  Text(view.baud),          Text(view.kilobytes),
-          Text(view.cps),      Text(view.direction), Text(view.efficiencyText)};
+  return {view.userName, view.protocol,  view.baud,          view.kilobytes,
+          view.cps,      view.direction, view.efficiencyText};
 }
 
 }  // namespace tavrik

@@ -392,6 +392,21 @@ std::string logWithLongField(const LongFieldCase& c) {
   return transfers(1, 1) + c.before + field + c.after + transfers(3, 1);
 }
 
+/// Runs over ref.log with switches and no more than dataBytes of data; the run
+/// must give what the reference run, without a limit, gave.
+void expectTheReferenceWithin(const Sandbox& sandbox, const Reference& reference,
+                              const std::string& switches, std::uint64_t dataBytes) {
+  sandbox.write("run.cfg", configuration("ref.log", "run.txt", "run.ans") + switches);
+  RunOptions options;
+  options.dataSizeLimit = dataBytes;
+  RunningTavrik run(sandbox, {"run.cfg"}, options);
+  RunResult result = run.finish();
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_TRUE(result.output == reference.console) << "the console differs";
+  EXPECT_TRUE(sandbox.read("RUN.TXT") == reference.plain) << "the plain report differs";
+  EXPECT_TRUE(sandbox.read("RUN.ANS") == reference.ansi) << "the ANSI report differs";
+}
+
 class LongField : public ::testing::TestWithParam<LongFieldCase> {};
 
 TEST_P(LongField, RunsWithinABaseAndThreeTimesItsLine) {
@@ -400,15 +415,7 @@ TEST_P(LongField, RunsWithinABaseAndThreeTimesItsLine) {
   Sandbox sandbox;
   Reference reference = referenceRun(sandbox, logWithLongField(c), c.switches);
   ASSERT_EQ(echoCount(reference.console), 3u);
-  sandbox.write("run.cfg", configuration("ref.log", "run.txt", "run.ans") + c.switches);
-  RunOptions options;
-  options.dataSizeLimit = BaseMemory + 3 * LongFieldLength;
-  RunningTavrik run(sandbox, {"run.cfg"}, options);
-  RunResult result = run.finish();
-  EXPECT_EQ(result.exitCode, 0);
-  EXPECT_TRUE(result.output == reference.console) << "the console differs";
-  EXPECT_TRUE(sandbox.read("RUN.TXT") == reference.plain) << "the plain report differs";
-  EXPECT_TRUE(sandbox.read("RUN.ANS") == reference.ansi) << "the ANSI report differs";
+  expectTheReferenceWithin(sandbox, reference, c.switches, BaseMemory + 3 * LongFieldLength);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -453,6 +460,39 @@ TEST(FaultMemory, TooLittleForALineEndsWithOutOfStringSpaceAndWholeLines) {
   EXPECT_EQ(maskAddress(result.output), echoed + errorReport("Out of string space"));
   EXPECT_EQ(sandbox.read("RUN.TXT"), firstLines(reference.plain, ReportHeadLines + 2));
   EXPECT_EQ(sandbox.read("RUN.ANS"), firstLines(reference.ansi, ReportHeadLines + 2));
+}
+
+// Each long field is held once: the caller's fields and the best record share
+// the buffer of the line each came from, so that a run takes the base and the
+// bytes of the fields it holds at one time, no more.
+
+/// Runs over log with no more than the base and heldBytes of data, as a run
+/// without a limit does. The best records are kept but not shown.
+void expectTheRunWithin(const std::string& log, std::uint64_t heldBytes) {
+  Sandbox sandbox;
+  const Reference reference = referenceRun(sandbox, log, WithoutBestSections);
+  expectTheReferenceWithin(sandbox, reference, WithoutBestSections, BaseMemory + heldBytes);
+}
+
+TEST(FaultMemory, ALongNameProtocolAndKilobytesOfOneTransferAreEachHeldOnce) {
+  if (dataLimitTellsNothing()) GTEST_SKIP() << "a data limit tells nothing here";
+  const std::string log = "12:00:00 AB   User: " + std::string(LongFieldLength, 'N') +
+                          " at 14400 baud\r\n12:00:01 AB Download [" +
+                          std::string(LongFieldLength, 'P') +
+                          "] A.ZIP\r\n12:00:09 AB Downloads " + std::string(LongFieldLength, '3') +
+                          " kilobytes, 1650 cps\r\n" + transfers(1, 1);
+  expectTheRunWithin(log, 3 * LongFieldLength);
+}
+
+TEST(FaultMemory, TwoCallersWithLongNamesTakeNoMoreThanBothNames) {
+  if (dataLimitTellsNothing()) GTEST_SKIP() << "a data limit tells nothing here";
+  std::string log;
+  for (char name : {'A', 'B'}) {
+    log += "12:00:00 AB   User: " + std::string(LongFieldLength, name) +
+           " at 14400 baud\r\n12:00:01 AB Download [Zmodem] A.ZIP\r\n"
+           "12:00:09 AB Downloads 350 kilobytes, 1650 cps\r\n";
+  }
+  expectTheRunWithin(log, 2 * LongFieldLength);
 }
 
 // Logs whose line never ends: the signal is acted on all the same.

@@ -49,7 +49,7 @@ TEST(EchoTest, APieceThatDoesNotFitTheRestOfTheLineBeginsANewOne) {
   // the rate then fill its line to column 80 exactly.
   record.userName = std::string(70, 'A');
   std::string out = redirectedOutput([&](Console& console) { echoTransfer(console, record); });
-  EXPECT_EQ(out, "Processing: \r\n" + record.userName +
+  EXPECT_EQ(out, "Processing: \r\n" + std::string(record.userName.view()) +
                      " CPS: 1650\r\n"
                      " Kilo: 350 Baud: 14400\r\n"
                      "Dir: Down Eff:  115 Prot: Zmodem\r\n"
@@ -66,7 +66,7 @@ TEST(EchoTest, TheUserNameOfABlockMovesDownOnlyWhenItPassesColumn80) {
     record.userName = std::string(c.length, 'B');
     std::string out = redirectedOutput(
         [&](Console& console) { showBestBlock(console, BestSectionKind::Rate, record); });
-    EXPECT_EQ(out, "Top CPS\r\n" + Underline + "\r\n\r\nUser: " + c.afterLabel + record.userName +
+    EXPECT_EQ(out, "Top CPS\r\n" + Underline + "\r\n\r\nUser: " + c.afterLabel + std::string(record.userName.view()) +
                        "\r\n CPS: 1650\r\n\r\n")
         << c.length;
   }

@@ -7,6 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "scan/scanner.h"
+#include "tests/unit/piece_source.h"
+
 namespace tavrik {
 namespace {
 
@@ -337,6 +340,37 @@ TEST(BestTransfers, BestKeepsItsTextsWhenTheLineIsOverwritten) {
     EXPECT_EQ(kept->cps, "1650");
     EXPECT_EQ(kept->kilobytes, "350");
   }
+}
+
+// Reads of a few bytes make the decoder gather each line in a buffer of its own.
+TEST(BestTransfers, TheBestRecordSharesTheLongTextsOfTheTransferJustCounted) {
+  const std::string name(100, 'N');
+  const std::string protocol(40, 'P');
+  const std::string kilobytes(100, '3');
+  testing::PieceSource source("12:00:00 AB   User: " + name + " at 14400 baud\r\n" +
+                                  "12:00:01 AB Download [" + protocol + "] A.ZIP\r\n" +
+                                  "12:00:09 AB Downloads " + kilobytes + " kilobytes, 1650 cps\r\n",
+                              7);
+  LineDecoder decoder(source);
+  ScanState state;
+  state.shareLinesOf(decoder);
+  BestTransfers best;
+  RateCache rates;
+  TransferFigures figures;
+  for (std::string_view line; decoder.next(line);) {
+    if (scanLogLine(state, line, false) && computeTransferFigures(state, rates, figures)) {
+      updateBestTransfers(best, figures, true);
+    }
+  }
+  const TransferRecord& kept = *best.bestCps;
+  EXPECT_EQ(best.bestEfficiency.get(), &kept);
+  EXPECT_EQ(kept.userName.view().data(), state.userName.view().data());
+  EXPECT_EQ(kept.protocol.view().data(), state.protocol.view().data());
+  EXPECT_EQ(kept.kilobytes.view().data(), state.kilobytes.data()) << "shared with its line";
+  EXPECT_EQ(kept.userName, name);
+  EXPECT_EQ(kept.protocol, protocol);
+  EXPECT_EQ(kept.kilobytes, kilobytes);
+  EXPECT_EQ(kept.cps, "1650");
 }
 
 }  // namespace

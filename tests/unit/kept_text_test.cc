@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "tests/unit/piece_source.h"
+
 namespace tavrik {
 namespace {
 
@@ -44,6 +46,30 @@ TEST(KeptText, CopiesHoldTheirOwnText) {
   first.assign("SOMEONE ELSE");
   EXPECT_EQ(copy.view(), "JOHN DOE");
   EXPECT_EQ(first.view(), "SOMEONE ELSE");
+}
+
+// Reads of a few bytes make the decoder gather each line in a buffer of its own.
+TEST(KeptText, ALongTextThatMakesUpMostOfItsLineSharesTheLinesBuffer) {
+  const std::string name = countingText(100);
+  testing::PieceSource source("12:00:00 AB " + name + "\r\n" + "x" + name.substr(0, 40) +
+                                  std::string(60, 'y') + "\r\n",
+                              7);
+  LineDecoder decoder(source);
+  std::string_view line;
+  ASSERT_TRUE(decoder.next(line));
+  KeptText kept;
+  kept.shareLinesOf(&decoder);
+  kept.assign(line.substr(12));
+  EXPECT_EQ(kept.view().data(), line.data() + 12) << "no copy of the line";
+  const KeptText copy = kept;
+  EXPECT_EQ(copy.view().data(), kept.view().data()) << "no copy of the text";
+  ASSERT_TRUE(decoder.next(line));
+  EXPECT_EQ(kept.view(), name) << "the next line is gathered elsewhere";
+  KeptText lessThanHalf;
+  lessThanHalf.shareLinesOf(&decoder);
+  lessThanHalf.assign(line.substr(1, 40));
+  EXPECT_NE(lessThanHalf.view().data(), line.data() + 1) << "a copy of the text alone";
+  EXPECT_EQ(lessThanHalf.view(), name.substr(0, 40));
 }
 
 }  // namespace

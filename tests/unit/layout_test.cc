@@ -122,7 +122,7 @@ TEST(LayoutTest, EmptyFieldsGiveBlankCells) {
 
 TEST(LayoutTest, FieldsBeyondTheirLimitsAreWrittenWholeWithoutPad) {
   struct Case {
-    std::string TransferRecord::*field;
+    KeptText TransferRecord::*field;
     std::string text;
     std::size_t column;
     std::string cell;
@@ -177,15 +177,15 @@ TEST(LayoutTest, RowsInPlaceAndInPiecesMatchTheLines) {
       const Text line = rowLine(frame, record);
       std::string room(1024, 'z');
       std::size_t size = putRow(room.data(), room.size(), frame, row);
-      EXPECT_EQ(room.substr(0, size), line) << record.userName;
-      EXPECT_EQ(room.substr(size), std::string(room.size() - size, 'z')) << record.userName;
+      EXPECT_EQ(room.substr(0, size), line) << record.userName.view();
+      EXPECT_EQ(room.substr(size), std::string(room.size() - size, 'z')) << record.userName.view();
       std::string exact(line.size(), 'z');
-      EXPECT_EQ(putRow(exact.data(), exact.size(), frame, row), line.size()) << record.userName;
-      EXPECT_EQ(exact, line) << record.userName;
+      EXPECT_EQ(putRow(exact.data(), exact.size(), frame, row), line.size()) << record.userName.view();
+      EXPECT_EQ(exact, line) << record.userName.view();
       EXPECT_EQ(putRow(exact.data(), line.size() - 1, frame, row), 0u) << "a byte short";
       Text pieces;
       forEachRowPiece(frame, row, [&](std::string_view piece) { pieces += piece; });
-      EXPECT_EQ(pieces, line) << record.userName;
+      EXPECT_EQ(pieces, line) << record.userName.view();
     }
   }
 }
