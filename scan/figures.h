@@ -64,7 +64,7 @@ class RateCache {
 /// One counted transfer: its texts, its rate, its line speed and its
 /// efficiency in per cent. Its texts view the scanned line, the scanner's
 /// state, fixed texts and the rate cache's figures: they last until the next
-/// line is scanned, and a best transfer takes copies.
+/// line is scanned, and a best transfer keeps them.
 struct TransferFigures {
   TransferView transfer;
   /// The state that transfer views, when it came from one: a best record
