@@ -128,7 +128,7 @@ TEST(LayoutTest, FieldsBeyondTheirLimitsAreWrittenWholeWithoutPad) {
     std::string cell;
   };
   const Case cases[] = {
-      {&TransferRecord::userName, std::string(25, 'U'), 0, " " + std::string(25, 'U')},
+      {&TransferRecord::userName, std::string(25, 'U'), 0, std::string(1, ' ').append(25, 'U')},
       {&TransferRecord::protocol, "ZmodemPlus8k", 1, " ZmodemPlus8k"},
       {&TransferRecord::baud, "1152000", 2, "1152000 "},
       {&TransferRecord::kilobytes, "123456789", 3, "123456789 K "},
