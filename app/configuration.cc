@@ -137,12 +137,14 @@ void applyConfigurationLine(std::string_view rawLine, RunSettings& settings) {
   if (equals == 0) return;
   std::string_view key = leftPart(line, equals - 1);
   std::string_view value = trimTrailingBlanks(middlePart(line, equals + 1, line.size()));
+  // A path keeps the case it was written in: the file of that exact name comes first.
+  std::string_view path = std::string_view(rawLine).substr(equals, value.size());
   if (textEquals(key, "LOGPATH")) {
-    settings.logPath = value;
+    settings.logPath = path;
   } else if (textEquals(key, "OUTPUTASCII")) {
-    settings.outputAsciiPath = value;
+    settings.outputAsciiPath = path;
   } else if (textEquals(key, "OUTPUTANSI")) {
-    settings.outputAnsiPath = value;
+    settings.outputAnsiPath = path;
   } else if (textEquals(key, "CALCTOPCPS")) {
     settings.calcTopCps = switchedOn(value);
   } else if (textEquals(key, "CALCTOPEFF")) {

@@ -39,13 +39,6 @@ std::string quotedLine(std::string_view line) {
   return quoted;
 }
 
-/// The directory of a host path; a drive's root keeps its slash ("D:/").
-std::string parentOf(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return "/";
-  return path.substr(0, slash == 0 || (slash == 2 && path[1] == ':') ? slash + 1 : slash);
-}
-
 /// A host path as a note shows it: a Windows path ("D:/BBS") in Windows
 /// terms (D:\BBS), every control byte made visible.
 std::string shown(std::string_view path) {
@@ -70,14 +63,14 @@ std::string driveRoots(System& system) {
 
 bool isDirectory(System& system, const std::string& path) {
   FileInfo info;
-  return !path.empty() && system.statPath(path, &info) == 0 && info.directory;
+  return !path.empty() && describeHostPath(system, path, &info) && info.directory;
 }
 
 /// True when path is the file (not a terminal or other device) that standard
 /// output or standard error writes to.
 bool takesConsoleText(System& system, const std::string& path) {
   FileInfo file;
-  return !path.empty() && system.statPath(path, &file) == 0 && takesConsoleText(system, file);
+  return !path.empty() && describeHostPath(system, path, &file) && takesConsoleText(system, file);
 }
 
 /// The last part of a name, after its last "\\" or "/".
@@ -119,7 +112,7 @@ std::string nameRuleBroken(System& system, std::string_view name) {
 /// What a path that exists but could not be opened is, when it is no file.
 std::string specialFileOf(System& system, const std::string& path) {
   FileInfo info;
-  if (system.statPath(path, &info) != 0 || info.regular || info.directory) return {};
+  if (!describeHostPath(system, path, &info) || info.regular || info.directory) return {};
   if (info.characterDevice) return shown(path) + " is a device that does not answer";
   return shown(path) + " is a socket, not a file: it cannot be opened";
 }
@@ -179,7 +172,7 @@ std::string explainPathKey(System& system, const RunError& error, const PathKey&
   if (error.step.action == Action::Open && error.code == ErrorCode::BadFileNameOrNumber) {
     return explainEmptyPath(key, context.configFileName);
   }
-  std::string setting = std::string(key.key) + "=" + visibleText(*key.value) + " in " +
+  std::string setting = std::string(key.key) + "=" + visibleText(upperCase(*key.value)) + " in " +
                         visibleText(context.configFileName);
   if (error.code == ErrorCode::BadFileName) {
     return setting + ": " + nameRuleBroken(system, *key.value);
@@ -315,7 +308,7 @@ std::vector<std::string> explainRemarks(const ConfigurationNotes& notes) {
 }
 
 std::string explainLineFeeds(std::string_view fileName) {
-  return visibleText(fileName) +
+  return visibleText(upperCase(fileName)) +
          " has lines that end in LF alone among lines that end in CR, and each was read as "
          "part of the line before; give every line the same end with sed -i 's/\\r*$/\\r/' "
          "or an editor's line-end setting";

@@ -8,7 +8,7 @@ int main(int argc, char** argv) {
   tavrik::HostSystem::installSignalHandlers();
   tavrik::HostSystem system;
   tavrik::RunOutcome outcome =
-      tavrik::runProgram(system, system, tavrik::commandLineText(argc, argv));
+      tavrik::runProgram(system, system, tavrik::commandLineSpelling(argc, argv));
   if (outcome.signal != 0) tavrik::HostSystem::endBySignal(outcome.signal);
   return outcome.exitCode;
 }

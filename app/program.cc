@@ -122,7 +122,7 @@ int Program::flow(std::string_view commandLine) {
   configFileName = commandLine;
   console_.setTextMode();
   console_.clearScreen();
-  if (isHelpSwitch(configFileName)) {
+  if (isHelpSwitch(upperCase(configFileName))) {
     showHelp();
     showClosingBanner();
     return 0;
@@ -183,7 +183,7 @@ void Program::readSettings() {
   readConfiguration(files_.readerOf(channel), settings_, &notes_);
   files_.closeFile(channel);
   if (notes_.lineFeedsWithoutCarriageReturn) {
-    console_.writeNote(explainLineFeeds(upperCase(configFileName_)));
+    console_.writeNote(explainLineFeeds(configFileName_));
   }
   for (const std::string& note : explainRemarks(notes_)) console_.writeNote(note);
 }
@@ -282,7 +282,7 @@ RunOutcome Program::stopOnBreak() {
 }  // namespace
 
 RunOutcome runProgram(System& system, TerminalHost& terminal, std::string_view commandLine) {
-  if (textEquals(commandLine, "--VERSION")) return showVersion(terminal);
+  if (textEquals(upperCase(commandLine), "--VERSION")) return showVersion(terminal);
   Program program(system, terminal);
   return program.run(commandLine);
 }

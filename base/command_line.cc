@@ -2,7 +2,7 @@
 
 namespace tavrik {
 
-Text commandLineText(int argc, const char* const* argv) {
+Text commandLineSpelling(int argc, const char* const* argv) {
   Text joined;
   for (int i = 1; i < argc; ++i) {
     if (i > 1) joined += ' ';
@@ -13,7 +13,11 @@ Text commandLineText(int argc, const char* const* argv) {
   std::string_view text(joined);
   text.remove_prefix(first);
   text = text.substr(0, text.find('\r'));
-  return upperCase(text);
+  return Text(text);
+}
+
+Text commandLineText(int argc, const char* const* argv) {
+  return upperCase(commandLineSpelling(argc, argv));
 }
 
 }  // namespace tavrik

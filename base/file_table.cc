@@ -6,32 +6,33 @@
 #include "base/line_decoder.h"
 #include "base/names.h"
 #include "base/report_writer.h"
+#include "base/path_walk.h"
 #include "base/stream_files.h"
-#include "base/write_target.h"
 
 namespace tavrik {
 namespace {
 
-ErrorCode codeForOpenToRead(int error, bool directoryExists) {
+ErrorCode codeForOpenToRead(HostError error) {
   switch (error) {
-    case ENOENT: return directoryExists ? ErrorCode::FileNotFound : ErrorCode::PathNotFound;
-    case ENOTDIR: return ErrorCode::PathNotFound;
-    case EMFILE: case ENFILE: return ErrorCode::TooManyFiles;
-    case EBUSY: return ErrorCode::PermissionDenied;  // another program's sharing mode or lock
-    case EACCES: case EPERM: case EISDIR: return ErrorCode::PathFileAccessError;
-    case EIO: return ErrorCode::DeviceIoError;
-    case ENAMETOOLONG: case ELOOP: return ErrorCode::BadFileName;
+    case HostError::NotFound: return ErrorCode::FileNotFound;
+    case HostError::NotDirectory: return ErrorCode::PathNotFound;
+    case HostError::TooManyFiles: return ErrorCode::TooManyFiles;
+    case HostError::Locked: return ErrorCode::PermissionDenied;  // another program's sharing mode or lock
+    case HostError::AccessDenied: case HostError::IsDirectory: case HostError::SymbolicLink:
+      return ErrorCode::PathFileAccessError;  // a link planted since the look included
+    case HostError::IoError: return ErrorCode::DeviceIoError;
+    case HostError::NameTooLong: return ErrorCode::BadFileName;
     default: return ErrorCode::FileNotFound;
   }
 }
 
-ErrorCode codeForOpenToWrite(int error) {
+ErrorCode codeForOpenToWrite(HostError error) {
   switch (error) {
-    case ENOENT: case ENOTDIR: return ErrorCode::PathNotFound;
-    case EMFILE: case ENFILE: case ENOSPC: case QuotaExceeded: return ErrorCode::TooManyFiles;
-    case EROFS: case ETXTBSY: case EBUSY: return ErrorCode::PermissionDenied;
-    case EIO: return ErrorCode::DeviceIoError;
-    case ENAMETOOLONG: case ELOOP: return ErrorCode::BadFileName;
+    case HostError::NotFound: case HostError::NotDirectory: return ErrorCode::PathNotFound;
+    case HostError::TooManyFiles: case HostError::NoSpace: return ErrorCode::TooManyFiles;
+    case HostError::ReadOnly: case HostError::Locked: return ErrorCode::PermissionDenied;
+    case HostError::IoError: return ErrorCode::DeviceIoError;
+    case HostError::NameTooLong: return ErrorCode::BadFileName;
     default: return ErrorCode::PathFileAccessError;
   }
 }
@@ -49,24 +50,36 @@ ErrorCode codeForTransfer(int error) {
 /// the look and the open.
 constexpr int OpenAttempts = 3;
 
-/// Calls open until it is not interrupted by a signal that is not ours; one
-/// of ours ends the run here (a FIFO's open waits for its other end).
-template <typename Open>
-int openUninterrupted(Open open) {
+/// Opens the walked name until the open is not interrupted by a signal that
+/// is not ours; one of ours ends the run here (a FIFO's open waits for its
+/// other end). Only a FIFO or device that the look found may make it wait.
+HostError openUninterrupted(PathWalk& walk, OpenMode mode, int* fd) {
+  bool mayWait = walk.exists() && !walk.look().regular;
   for (;;) {
-    int fd = open();
-    if (fd != -EINTR) return fd;
+    HostError error = walk.open(mode, mayWait, fd);
+    if (error != HostError::Interrupted) return error;
     checkInterrupts();
   }
 }
 
-bool sameIdentity(const FileInfo& a, const FileInfo& b) {
-  return a.device == b.device && a.inode == b.inode;
+/// In a directory where anyone may plant a name, only a file of the user or
+/// of the directory's owner is used, and no regular file with a second name:
+/// it may be a link to someone's file.
+bool plantedByOthers(System& system, const PathWalk& walk) {
+  if (!walk.exists() || !walk.shared()) return false;
+  const FileInfo& file = walk.look();
+  bool trusted = file.owner == system.userId() || file.owner == walk.directoryInfo().owner;
+  return !trusted || (file.regular && file.links > 1);
 }
 
-std::string parentOf(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
+std::string pathOf(const PathWalk& walk) {
+  std::string path = walk.path();
+  if (path.empty() || path.back() != '/') path += '/';
+  return walk.entry() == "." ? walk.path() : path + walk.entry();
+}
+
+bool sameIdentity(const FileInfo& a, const FileInfo& b) {
+  return a.device == b.device && a.inode == b.inode;
 }
 
 /// The blocks of a file open for reading, read through the host.
@@ -131,12 +144,14 @@ int FileTable::nextFreeChannel(Subject subject) {
   fail(ErrorCode::TooManyFiles, {subject, Action::Open});
 }
 
-std::string FileTable::prepareOpen(std::string_view name, int channel, Step step) {
+std::unique_ptr<PathWalk> FileTable::prepareOpen(std::string_view name, int channel, Step step) {
   checkInterrupts();
   if (channel < 1 || channel > 255 || name.empty()) fail(ErrorCode::BadFileNameOrNumber, step);
   if (fileAt(channel) != nullptr) fail(ErrorCode::FileAlreadyOpen, step);
   if (beforeWaiting_) beforeWaiting_();  // the open of a FIFO waits for its other end
-  return completeName(system_, upperCase(name), step);
+  auto walk = walkName(system_, name, step);
+  if (plantedByOthers(system_, *walk)) fail(ErrorCode::PathFileAccessError, step, pathOf(*walk));
+  return walk;
 }
 
 bool FileTable::clashes(const std::string& path, const FileInfo* info, bool withReaders) const {
@@ -170,19 +185,23 @@ void FileTable::openForReading(std::string_view name, int channel, bool /*shared
                                Subject subject) {
   // No open denies others access: the host has no sharing modes.
   Step step{subject, Action::Open};
-  std::string path = prepareOpen(name, channel, step);
-  FileInfo info;
-  bool exists = system_.statPath(path, &info) == 0;
-  if (clashes(path, exists ? &info : nullptr, false)) fail(ErrorCode::FileAlreadyOpen, step, path);
-  int fd = openUninterrupted([&] { return system_.openForReading(path); });
-  if (fd < 0) {
-    FileInfo parent;
-    bool directoryExists = system_.statPath(parentOf(path), &parent) == 0 && parent.directory;
-    fail(codeForOpenToRead(-fd, directoryExists), step, path);
+  std::unique_ptr<PathWalk> walk = prepareOpen(name, channel, step);
+  std::string path = pathOf(*walk);
+  if (clashes(path, walk->exists() ? &walk->look() : nullptr, false)) {
+    fail(ErrorCode::FileAlreadyOpen, step, path);
   }
-  if (system_.statDescriptor(fd, &info) != 0 || info.directory || clashes(path, &info, false)) {
+  int fd = -1;
+  HostError error = walk->directoryFound() && !walk->exists()
+                        ? HostError::NotFound
+                        : openUninterrupted(*walk, OpenMode::Read, &fd);
+  if (error != HostError::None) fail(codeForOpenToRead(error), step, path);
+  FileInfo info;
+  bool checked = system_.statDescriptor(fd, &info) == 0;
+  if (!checked || info.directory || !sameIdentity(info, walk->look()) ||
+      clashes(path, &info, false)) {
     system_.close(fd);
-    fail(info.directory ? ErrorCode::PathFileAccessError : ErrorCode::FileAlreadyOpen, step, path);
+    bool clash = checked && !info.directory && sameIdentity(info, walk->look());
+    fail(clash ? ErrorCode::FileAlreadyOpen : ErrorCode::PathFileAccessError, step, path);
   }
   adopt(channel, fd, std::move(path), info, false, subject);
 }
@@ -193,32 +212,31 @@ bool FileTable::inUse(const std::string& path, const FileInfo* info) {
 
 void FileTable::openForWriting(std::string_view name, int channel, Subject subject) {
   Step step{subject, Action::Open};
-  std::string path = prepareOpen(name, channel, step);
   for (int attempt = 0; attempt < OpenAttempts; ++attempt) {
-    WriteTarget target = findWriteTarget(system_, path, step);
-    FileInfo info;
-    bool exists = system_.statPath(path, &info) == 0;
-    if (inUse(path, exists ? &info : nullptr)) fail(ErrorCode::FileAlreadyOpen, step, path);
-    int fd = openUninterrupted([&] {
-      return target.exists ? system_.openForWriting(target.path)
-                           : system_.createForWriting(target.path);
-    });
-    if (fd == -EEXIST && !target.exists) continue;  // a name came meanwhile: look at it
-    if (fd < 0) fail(codeForOpenToWrite(-fd), step, path);
+    std::unique_ptr<PathWalk> walk = prepareOpen(name, channel, step);
+    std::string path = pathOf(*walk);
+    if (inUse(path, walk->exists() ? &walk->look() : nullptr)) {
+      fail(ErrorCode::FileAlreadyOpen, step, path);
+    }
+    int fd = -1;
+    OpenMode mode = walk->exists() ? OpenMode::Write : OpenMode::Create;
+    HostError error = openUninterrupted(*walk, mode, &fd);
+    if (error == HostError::Exists && mode == OpenMode::Create) continue;  // a name came meanwhile
+    if (error != HostError::None) fail(codeForOpenToWrite(error), step, path);
     // Through the descriptor: the file opened must be the one looked at, and
     // a link made meanwhile must not empty an open file.
+    FileInfo info;
     bool checked = system_.statDescriptor(fd, &info) == 0;
-    if (!checked || (target.exists && !sameIdentity(info, target.identity)) ||
-        inUse(path, &info)) {
+    bool swapped = !checked || (walk->exists() && !sameIdentity(info, walk->look())) ||
+                   (walk->shared() && info.regular && info.links > 1);
+    if (swapped || inUse(path, &info)) {
       system_.close(fd);
-      fail(checked && inUse(path, &info) ? ErrorCode::FileAlreadyOpen
-                                         : ErrorCode::PathFileAccessError,
-           step, path);
+      fail(swapped ? ErrorCode::PathFileAccessError : ErrorCode::FileAlreadyOpen, step, path);
     }
     adopt(channel, fd, std::move(path), info, true, subject);
     return;
   }
-  fail(ErrorCode::PathFileAccessError, step, path);
+  fail(ErrorCode::PathFileAccessError, step);
 }
 
 FileTable::Entry& FileTable::fileFor(int channel, Action action) {

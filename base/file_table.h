@@ -14,6 +14,7 @@
 namespace tavrik {
 
 class LineDecoder;
+class PathWalk;
 class ReportWriter;
 
 /// One open file as the table knows it; its failures name it.
@@ -69,7 +70,9 @@ class FileTable {
   /// The file open under channel; a file that a failed write closed is gone.
   Entry* fileAt(int channel);
   Entry& fileFor(int channel, Action action);
-  std::string prepareOpen(std::string_view name, int channel, Step step);
+  /// Checks the channel and walks name; a file that someone else planted in a
+  /// shared directory gives code 75.
+  std::unique_ptr<PathWalk> prepareOpen(std::string_view name, int channel, Step step);
   /// True when an open file is the file at path (by name or by identity).
   bool clashes(const std::string& path, const FileInfo* info, bool withReaders) const;
   /// True when a report may not be opened on the file: it is open already or

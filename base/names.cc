@@ -1,6 +1,7 @@
 #include "base/names.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace tavrik {
@@ -8,8 +9,8 @@ namespace {
 
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
-/// An upper-cased name cut at its separators: one part more than there are
-/// separators, so an empty last part means the name ends in a separator.
+/// A name cut at its separators: one part more than there are separators,
+/// so an empty last part means the name ends in a separator.
 struct NameParts {
   char drive = 0;
   std::string root;  // the host path of the drive's root
@@ -23,9 +24,10 @@ struct NameParts {
 /// "C:X" included, starts at the working directory when the drive is the
 /// current one, else at the drive's root.
 NameParts splitName(System& system, std::string_view name, Step step) {
-  bool hasDrive = name.size() >= 2 && name[1] == ':' && name[0] >= 'A' && name[0] <= 'Z';
+  char letter = name.empty() ? 0 : upperCase(name.substr(0, 1))[0];
+  bool hasDrive = name.size() >= 2 && name[1] == ':' && letter >= 'A' && letter <= 'Z';
   NameParts result;
-  result.drive = hasDrive ? name[0] : system.currentDrive();
+  result.drive = hasDrive ? letter : system.currentDrive();
   result.root = system.driveRoot(result.drive);
   if (result.root.empty()) fail(ErrorCode::DeviceUnavailable, step);
   if (hasDrive) name.remove_prefix(2);
@@ -61,79 +63,74 @@ std::string joinPath(std::string_view directory, std::string_view name) {
 
 bool beginsWithDot(std::string_view part) { return !part.empty() && part.front() == '.'; }
 
-/// The entry of directory that equals part ignoring the case of a to z, the
-/// smallest in byte order (so an entry equal byte for byte, which is all
-/// capitals, wins); empty when none matches or the directory cannot be listed.
-std::string findEntry(System& system, const std::string& directory, std::string_view part) {
-  std::vector<std::string> names;
-  if (system.listDirectory(directory, &names) != 0) return {};
-  const std::string* best = nullptr;
-  for (const std::string& name : names) {
-    if (upperCase(name) == part && (best == nullptr || name < *best)) best = &name;
+/// A name completed into the parts below its drive's root, "." and ".."
+/// resolved; the last part of a pattern is kept apart, unresolved.
+struct CompletedName {
+  std::string root;
+  std::vector<NamePart> parts;
+  std::string pattern;
+  NameFault fault;
+};
+
+/// The working directory's parts below root, taken as the host gives them.
+std::vector<NamePart> workingParts(System& system, const std::string& root) {
+  std::string directory = system.workingDirectory();
+  std::string_view below = directory;
+  if (below.starts_with(root)) below.remove_prefix(root.size());
+  std::vector<NamePart> parts;
+  std::size_t start = 0;
+  while (start <= below.size()) {
+    std::size_t end = std::min(below.find('/', start), below.size());
+    if (end > start) parts.push_back({std::string(below.substr(start, end - start)), false});
+    start = end + 1;
   }
-  return best != nullptr ? *best : std::string();
+  return parts;
 }
 
-/// The entry that part names in directory; part itself when there is none. A
-/// part that begins with a dot is a name of the host's own (a hidden file or
-/// directory): it is taken only where it exists, else it is refused.
-NameFault matchEntry(System& system, const std::string& directory, std::string_view part,
-                     std::string& entry) {
-  entry = findEntry(system, directory, part);
-  if (!entry.empty()) return {};
-  if (beginsWithDot(part)) return {NameRule::DotPart};
-  entry = part;
-  return {};
-}
-
-/// Walks path through one part: "." stays, ".." goes up but never above
-/// root, any other part goes down into its matching entry.
-NameFault stepInto(System& system, std::string& path, std::string_view root,
-                   std::string_view part) {
-  if (part.empty() || part == ".") return {};
-  if (part == "..") {
-    if (path.size() <= root.size()) return {NameRule::AboveRoot};
-    path.resize(std::max(path.rfind('/'), root.size()));
-    return {};
+CompletedName completeParts(System& system, std::string_view name, bool pattern, Step step) {
+  NameParts split = splitName(system, name, step);
+  CompletedName result;
+  result.root = split.root;
+  std::size_t walked = split.parts.size() - (pattern ? 1 : 0);
+  for (std::size_t i = 0; i < split.parts.size(); ++i) {
+    result.fault = checkPart(system, split.parts[i], pattern && i == walked);
+    if (result.fault.rule != NameRule::None) return result;
   }
-  std::string entry;
-  NameFault fault = matchEntry(system, path, part, entry);
-  if (fault.rule == NameRule::None) path = joinPath(path, entry);
-  return fault;
-}
-
-/// The host path that the first count parts of name lead to.
-NameFault walkParts(System& system, const NameParts& name, std::size_t count,
-                    std::string& path) {
-  bool fromWorkingDirectory = !name.fromRoot && name.drive == system.currentDrive();
-  path = fromWorkingDirectory ? system.workingDirectory() : name.root;
-  for (std::size_t i = 0; i < count; ++i) {
-    NameFault fault = stepInto(system, path, name.root, name.parts[i]);
-    if (fault.rule != NameRule::None) return fault;
+  if (!split.fromRoot && split.drive == system.currentDrive()) {
+    result.parts = workingParts(system, split.root);
   }
-  return {};
-}
-
-NameFault checkPathLength(System& system, const std::string& path) {
-  return path.size() > system.pathMax() ? NameFault{NameRule::PathTooLong} : NameFault{};
-}
-
-/// Completes the upper-cased name up to its directory parts, or all of it
-/// when not pattern; the last part of a pattern is checked, not walked.
-NameFault completeParts(System& system, const NameParts& parts, bool pattern,
-                        std::string& path) {
-  std::size_t walked = parts.parts.size() - (pattern ? 1 : 0);
-  for (std::size_t i = 0; i < parts.parts.size(); ++i) {
-    NameFault fault = checkPart(system, parts.parts[i], pattern && i == walked);
-    if (fault.rule != NameRule::None) return fault;
+  for (std::size_t i = 0; i < walked; ++i) {
+    std::string_view part = split.parts[i];
+    if (part.empty() || part == ".") continue;
+    if (part != "..") {
+      result.parts.push_back({std::string(part), true});
+    } else if (result.parts.empty()) {
+      result.fault = {NameRule::AboveRoot};
+      return result;
+    } else {
+      result.parts.pop_back();
+    }
   }
-  NameFault fault = walkParts(system, parts, walked, path);
-  if (fault.rule != NameRule::None) return fault;
-  return checkPathLength(system, pattern ? joinPath(path, parts.parts.back()) : path);
+  std::string path = result.root;
+  for (const NamePart& part : result.parts) path = joinPath(path, part.text);
+  if (pattern) {
+    result.pattern = split.parts.back();
+    path = joinPath(path, result.pattern);
+  }
+  if (path.size() > system.pathMax()) result.fault = {NameRule::PathTooLong};
+  return result;
 }
 
 void failOnFault(const NameFault& fault, Step step) {
   if (fault.rule != NameRule::None) fail(ErrorCode::BadFileName, step);
+}
+
+/// Walks the completed name; for a pattern, every part (the pattern is apart).
+std::unique_ptr<PathWalk> walkCompleted(System& system, const CompletedName& name, bool pattern,
+                                        Step step) {
+  std::vector<NamePart> parts = name.parts;
+  if (pattern) parts.push_back({".", false});
+  return std::make_unique<PathWalk>(system, name.root, parts, step);
 }
 
 /// '*' matches any run of bytes, '?' any one byte; name is upper-cased first.
@@ -158,22 +155,20 @@ bool matchesPattern(std::string_view name, std::string_view pattern) {
   return p == pattern.size();
 }
 
-/// A regular file that is not marked hidden or system.
-bool isFindableFile(System& system, const std::string& path) {
-  FileInfo info;
-  return system.statPath(path, &info) == 0 && info.regular && !info.hidden;
-}
-
-/// The first entry of directory in byte order that matches pattern and is a
-/// regular file; empty when there is none. An entry that begins with a dot
-/// matches only a pattern that begins with one.
-Text firstRegularMatch(System& system, const std::string& directory, std::string_view pattern) {
+/// The first entry of the walked directory in byte order that matches pattern
+/// and is a regular file not marked hidden or system; empty when there is
+/// none. An entry that begins with a dot matches only a pattern that begins with one.
+Text firstRegularMatch(System& system, const PathWalk& walk, std::string_view pattern) {
   std::vector<std::string> names;
-  if (system.listDirectory(directory, &names) != 0) return {};
+  if (!walk.directoryFound() || system.listDirectory(walk.directory(), &names) != HostError::None) {
+    return {};
+  }
   std::sort(names.begin(), names.end());
   for (const std::string& entry : names) {
+    FileInfo info;
     if (beginsWithDot(entry) == beginsWithDot(pattern) && matchesPattern(entry, pattern) &&
-        isFindableFile(system, joinPath(directory, entry))) {
+        system.statAt(walk.directory(), entry, true, &info) == HostError::None && info.regular &&
+        !info.hidden) {
       return entry;
     }
   }
@@ -183,13 +178,15 @@ Text firstRegularMatch(System& system, const std::string& directory, std::string
 }  // namespace
 
 NameFault brokenNameRule(System& system, std::string_view name, bool pattern) {
-  std::string upper = upperCase(name);
   try {
-    NameParts parts = splitName(system, upper, {Subject::None, Action::None});
-    std::string path;
-    return completeParts(system, parts, pattern, path);
+    Step none{Subject::None, Action::None};
+    CompletedName completed = completeParts(system, name, pattern, none);
+    if (completed.fault.rule != NameRule::None || completed.parts.empty()) return completed.fault;
+    auto walk = walkCompleted(system, completed, pattern, none);
+    if (!pattern) walk->walkLast(none);
+    return walk->metMissingDotPart() ? NameFault{NameRule::DotPart} : NameFault{};
   } catch (const RunError&) {
-    return {};  // a drive the host lacks breaks no name rule
+    return {};  // a drive the host lacks, or a link that may not be followed, breaks no name rule
   }
 }
 
@@ -207,21 +204,62 @@ std::string_view windowsDeviceOf(std::string_view part) {
   return {};
 }
 
+std::unique_ptr<PathWalk> walkName(System& system, std::string_view name, Step step) {
+  CompletedName completed = completeParts(system, name, false, step);
+  failOnFault(completed.fault, step);
+  if (completed.parts.empty()) completed.parts.push_back({".", false});  // the root itself
+  auto walk = walkCompleted(system, completed, false, step);
+  walk->walkLast(step);
+  if (walk->metMissingDotPart()) fail(ErrorCode::BadFileName, step);
+  return walk;
+}
+
+std::string parentOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return "/";
+  return path.substr(0, slash == 0 || (slash == 2 && path[1] == ':') ? slash + 1 : slash);
+}
+
+bool describeHostPath(System& system, const std::string& path, FileInfo* info) {
+  bool drive = path.size() >= 3 && path[1] == ':' && path[2] == '/';
+  std::string root = drive ? path.substr(0, 3) : "/";
+  if (!drive && !path.starts_with('/')) return false;
+  std::vector<NamePart> parts;
+  std::string_view rest = std::string_view(path).substr(root.size());
+  for (std::size_t start = 0; start <= rest.size();) {
+    std::size_t end = std::min(rest.find('/', start), rest.size());
+    if (end > start) parts.push_back({std::string(rest.substr(start, end - start)), false});
+    start = end + 1;
+  }
+  if (parts.empty()) parts.push_back({".", false});
+  try {
+    PathWalk walk(system, root, parts, {Subject::None, Action::None});
+    walk.walkLast({Subject::None, Action::None});
+    if (!walk.exists()) return false;
+    *info = walk.look();
+    return true;
+  } catch (const RunError&) {
+    return false;
+  }
+}
+
 std::string completeName(System& system, std::string_view name, Step step) {
-  std::string upper = upperCase(name);
-  NameParts parts = splitName(system, upper, step);
-  std::string path;
-  failOnFault(completeParts(system, parts, false, path), step);
-  return path;
+  CompletedName completed = completeParts(system, name, false, step);
+  failOnFault(completed.fault, step);
+  if (completed.parts.empty()) return completed.root;
+  auto walk = walkCompleted(system, completed, false, step);
+  walk->walkLast(step);
+  if (walk->metMissingDotPart()) fail(ErrorCode::BadFileName, step);
+  return joinPath(walk->path(), walk->entry());
 }
 
 Text findFile(System& system, std::string_view name, Step step) {
-  std::string upper = upperCase(name);
-  NameParts parts = splitName(system, upper, step);
-  std::string directory;
-  failOnFault(completeParts(system, parts, true, directory), step);
-  std::string_view pattern = parts.parts.back();
-  return firstRegularMatch(system, directory, pattern.empty() ? "*" : pattern);
+  CompletedName completed = completeParts(system, name, true, step);
+  failOnFault(completed.fault, step);
+  auto walk = walkCompleted(system, completed, true, step);
+  if (walk->metMissingDotPart()) fail(ErrorCode::BadFileName, step);
+  std::string pattern = upperCase(completed.pattern);
+  return firstRegularMatch(system, *walk, pattern.empty() ? "*" : pattern);
 }
 
 }  // namespace tavrik

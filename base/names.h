@@ -3,10 +3,12 @@
 // finding files by name or pattern.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "base/errors.h"
+#include "base/path_walk.h"
 #include "base/system.h"
 #include "base/text.h"
 
@@ -47,16 +49,27 @@ std::string_view windowsDeviceOf(std::string_view part);
 /// What windowsDeviceOf gives for NUL, the one device that takes a report.
 inline constexpr std::string_view NullDevice = "the null device";
 
-/// Completes name into a host path: a drive letter stands for the host's root
-/// of that drive, a name that does not begin with "\" or "/" is taken from
-/// the working directory (of the current drive), "." and ".."
-/// are resolved, and each part is matched to the directory's entries
-/// ignoring the case of a to z (an entry equal byte for byte wins, otherwise
-/// the smallest in byte order; a part that matches nothing stays upper-cased).
-/// The name rules give code 64, a drive the host lacks code 68, "*" and "?"
-/// code 64.
-/// An empty name is the caller's to refuse.
+/// Completes name, as it was given, into a host path: a drive letter stands
+/// for the host's root of that drive, a name that does not begin with "\" or
+/// "/" is taken from the working directory (of the current drive), "." and
+/// ".." are resolved, and each part is matched to the directory's entries:
+/// an entry equal byte for byte wins, otherwise one that equals it ignoring
+/// the case of a to z (the smallest in byte order; where several do, one that
+/// someone other than the user or the directory's owner made is never
+/// taken); a part that matches nothing is upper-cased. Symbolic links are
+/// followed as PathWalk follows them. The name rules give code 64, a drive
+/// the host lacks code 68, "*" and "?" code 64. An empty name is the caller's to refuse.
 std::string completeName(System& system, std::string_view name, Step step);
+
+/// As completeName, but the walk is kept: its last directory open, its last part matched.
+std::unique_ptr<PathWalk> walkName(System& system, std::string_view name, Step step);
+
+/// The directory of a host path; a drive's root keeps its slash ("D:/").
+std::string parentOf(const std::string& path);
+
+/// Describes the file at a host path, following the links that a walk follows;
+/// false when there is none or it cannot be reached.
+bool describeHostPath(System& system, const std::string& path, FileInfo* info);
 
 /// The name, as its directory holds it, of the first regular file (in byte
 /// order) that matches name ("*" and "?" allowed in the last part, case of a

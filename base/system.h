@@ -20,6 +20,34 @@ inline constexpr int QuotaExceeded = EDQUOT;
 inline constexpr int QuotaExceeded = -1;
 #endif
 
+/// Why the host refused a file operation, in the program's own terms.
+enum class HostError {
+  None,
+  NotFound,          ///< no such name
+  NotDirectory,      ///< a part on the way is no directory
+  Exists,            ///< a name to create is taken
+  AccessDenied,      ///< permissions, or an operation the file does not allow
+  IsDirectory,
+  Locked,            ///< another program's lock or sharing mode, or a busy file
+  ReadOnly,          ///< a read-only file system or a write-protected disk
+  TooManyFiles,      ///< no descriptor left
+  NoSpace,           ///< no room for a new directory entry, a quota included
+  NameTooLong,
+  SymbolicLink,      ///< the name is a symbolic link, which the open does not follow
+  NoReader,          ///< a FIFO or device with nobody at its other end
+  Interrupted,       ///< a signal came first
+  IoError,
+  Other,
+};
+
+/// How openAt opens a name.
+enum class OpenMode {
+  Directory,  ///< a directory handle for the walk
+  Read,
+  Write,      ///< an existing file; never creates and never truncates
+  Create,     ///< a new file; Exists when the name is taken, by a link too
+};
+
 /// What stat tells of a file.
 struct FileInfo {
   std::uint64_t device = 0;
@@ -35,23 +63,32 @@ struct FileInfo {
   bool othersMayWrite = false;
   /// Marked hidden or system, on a host whose files carry such marks.
   bool hidden = false;
+  /// The number of names that the file has.
+  std::uint32_t links = 1;
 };
 
-/// Calls that can fail return a negated errno value; others return 0, a
-/// descriptor or a byte count.
+/// The opens and lookups give a HostError; reads, writes and closes a negated
+/// errno value, 0, or a byte count.
 class System {
  public:
   virtual ~System() = default;
 
-  // Files and directories.
-  /// Opens an existing file for reading.
-  virtual int openForReading(const std::string& path) = 0;
-  /// Opens an existing file for writing, following symbolic links; never
-  /// creates and never truncates.
-  virtual int openForWriting(const std::string& path) = 0;
-  /// Creates a new file and opens it for writing; -EEXIST when the name is
-  /// taken, by a symbolic link too, which is never followed.
-  virtual int createForWriting(const std::string& path) = 0;
+  // Files and directories: every name is opened relative to a directory
+  // handle, so a name that is checked is the name that is opened.
+  /// A directory handle for root, the host path of a drive's root ("/").
+  virtual HostError openRoot(const std::string& root, int* fd) = 0;
+  /// Opens name, one part, in the directory handle; a symbolic link as name
+  /// is never followed (SymbolicLink) unless followLink. Unless mayWait, a
+  /// FIFO or device does not make the open wait for its other end.
+  virtual HostError openAt(int directory, const std::string& name, OpenMode mode, bool mayWait,
+                           bool followLink, int* fd) = 0;
+  /// Describes name in the directory handle; a symbolic link itself unless followLink.
+  virtual HostError statAt(int directory, const std::string& name, bool followLink,
+                           FileInfo* info) = 0;
+  /// The text that the symbolic link name in the directory handle holds.
+  virtual HostError readLinkAt(int directory, const std::string& name, std::string* target) = 0;
+  /// The names in the directory handle, "." and ".." left out.
+  virtual HostError listDirectory(int directory, std::vector<std::string>* names) = 0;
   virtual long read(int fd, char* data, std::size_t size) = 0;
   virtual long write(int fd, const char* data, std::size_t size) = 0;
   /// Writes some of the bytes, or none (-EAGAIN) when the descriptor would make it wait.
@@ -60,16 +97,8 @@ class System {
   virtual int truncate(int fd, std::uint64_t length) = 0;
   virtual int close(int fd) = 0;
   virtual int statDescriptor(int fd, FileInfo* info) = 0;
-  /// Follows symbolic links.
-  virtual int statPath(const std::string& path, FileInfo* info) = 0;
-  /// As statPath, but a symbolic link as the last part is itself described.
-  virtual int statLink(const std::string& path, FileInfo* info) = 0;
-  /// The text that a symbolic link holds.
-  virtual int readLink(const std::string& path, std::string* target) = 0;
   /// The user the program runs as, as FileInfo::owner counts users.
   virtual std::uint32_t userId() = 0;
-  /// The names in a directory, "." and ".." left out.
-  virtual int listDirectory(const std::string& path, std::vector<std::string>* names) = 0;
   virtual std::string workingDirectory() = 0;
   /// The drive letter (A to Z) of the working directory.
   virtual char currentDrive() = 0;

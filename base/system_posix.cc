@@ -71,9 +71,34 @@ class WakeUps {
   bool armed_ = false;
 };
 
-int openWaking(const std::string& path, int flags) {
-  WakeUps wakeUps;
-  return negatedErrno(::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666));
+HostError hostErrorOf(int error) {
+  switch (error) {
+    case ENOENT: return HostError::NotFound;
+    case ENOTDIR: return HostError::NotDirectory;
+    case EEXIST: return HostError::Exists;
+    case EACCES: case EPERM: return HostError::AccessDenied;
+    case EISDIR: return HostError::IsDirectory;
+    case EBUSY: case ETXTBSY: return HostError::Locked;
+    case EROFS: return HostError::ReadOnly;
+    case EMFILE: case ENFILE: return HostError::TooManyFiles;
+    case ENOSPC: return HostError::NoSpace;
+    case ENAMETOOLONG: return HostError::NameTooLong;
+    case ELOOP: return HostError::SymbolicLink;
+    case ENXIO: return HostError::NoReader;
+    case EINTR: return HostError::Interrupted;
+    case EIO: return HostError::IoError;
+    default: return error == QuotaExceeded ? HostError::NoSpace : HostError::Other;
+  }
+}
+
+int openFlags(OpenMode mode) {
+  switch (mode) {
+    case OpenMode::Directory: return O_RDONLY | O_DIRECTORY;
+    case OpenMode::Read: return O_RDONLY;
+    case OpenMode::Write: return O_WRONLY;
+    case OpenMode::Create: return O_WRONLY | O_CREAT | O_EXCL;
+  }
+  return O_RDONLY;
 }
 
 void fillInfo(const struct stat& st, FileInfo* info) {
@@ -87,6 +112,7 @@ void fillInfo(const struct stat& st, FileInfo* info) {
   info->owner = static_cast<std::uint32_t>(st.st_uid);
   info->sticky = (st.st_mode & S_ISVTX) != 0;
   info->othersMayWrite = (st.st_mode & S_IWOTH) != 0;
+  info->links = static_cast<std::uint32_t>(st.st_nlink);
 }
 
 /// What fstat tells of a standard stream or the terminal; false when it tells nothing.
@@ -200,12 +226,65 @@ void PosixSystem::endBySignal(int signal) {
   ::_exit(128 + signal);
 }
 
-int PosixSystem::openForReading(const std::string& path) { return openWaking(path, O_RDONLY); }
+HostError PosixSystem::openRoot(const std::string& root, int* fd) {
+  *fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  return *fd < 0 ? hostErrorOf(errno) : HostError::None;
+}
 
-int PosixSystem::openForWriting(const std::string& path) { return openWaking(path, O_WRONLY); }
+HostError PosixSystem::openAt(int directory, const std::string& name, OpenMode mode, bool mayWait,
+                              bool followLink, int* fd) {
+  int flags = openFlags(mode) | O_CLOEXEC | O_NOCTTY | (followLink ? 0 : O_NOFOLLOW);
+  if (!mayWait) flags |= O_NONBLOCK;
+  {
+    WakeUps wakeUps;
+    *fd = ::openat(directory, name.c_str(), flags, 0666);
+  }
+  if (*fd < 0) return hostErrorOf(errno);
+  // The reads and writes that follow wait as on any descriptor.
+  if (!mayWait && ::fcntl(*fd, F_SETFL, ::fcntl(*fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    HostError error = hostErrorOf(errno);
+    ::close(*fd);
+    return error;
+  }
+  return HostError::None;
+}
 
-int PosixSystem::createForWriting(const std::string& path) {
-  return openWaking(path, O_WRONLY | O_CREAT | O_EXCL);
+HostError PosixSystem::statAt(int directory, const std::string& name, bool followLink,
+                              FileInfo* info) {
+  struct stat st {};
+  if (::fstatat(directory, name.c_str(), &st, followLink ? 0 : AT_SYMLINK_NOFOLLOW) != 0) {
+    return hostErrorOf(errno);
+  }
+  fillInfo(st, info);
+  return HostError::None;
+}
+
+HostError PosixSystem::readLinkAt(int directory, const std::string& name, std::string* target) {
+  std::vector<char> buffer(PATH_MAX + 1);
+  ssize_t n = ::readlinkat(directory, name.c_str(), buffer.data(), buffer.size());
+  if (n < 0) return hostErrorOf(errno);
+  if (static_cast<std::size_t>(n) == buffer.size()) return HostError::NameTooLong;
+  target->assign(buffer.data(), static_cast<std::size_t>(n));
+  return HostError::None;
+}
+
+HostError PosixSystem::listDirectory(int directory, std::vector<std::string>* names) {
+  // fdopendir takes the descriptor over: it gets a copy, read from the start.
+  int copy = ::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (copy < 0) return hostErrorOf(errno);
+  DIR* dir = ::fdopendir(copy);
+  if (dir == nullptr) {
+    HostError error = hostErrorOf(errno);
+    ::close(copy);
+    return error;
+  }
+  names->clear();
+  while (struct dirent* entry = ::readdir(dir)) {
+    std::string name = entry->d_name;
+    if (name != "." && name != "..") names->push_back(std::move(name));
+  }
+  ::closedir(dir);
+  return HostError::None;
 }
 
 long PosixSystem::read(int fd, char* data, std::size_t size) {
@@ -235,42 +314,7 @@ int PosixSystem::statDescriptor(int fd, FileInfo* info) {
   return 0;
 }
 
-int PosixSystem::statPath(const std::string& path, FileInfo* info) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return -errno;
-  fillInfo(st, info);
-  return 0;
-}
-
-int PosixSystem::statLink(const std::string& path, FileInfo* info) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) return -errno;
-  fillInfo(st, info);
-  return 0;
-}
-
-int PosixSystem::readLink(const std::string& path, std::string* target) {
-  std::vector<char> buffer(PATH_MAX + 1);
-  ssize_t n = ::readlink(path.c_str(), buffer.data(), buffer.size());
-  if (n < 0) return -errno;
-  if (static_cast<std::size_t>(n) == buffer.size()) return -ENAMETOOLONG;
-  target->assign(buffer.data(), static_cast<std::size_t>(n));
-  return 0;
-}
-
 std::uint32_t PosixSystem::userId() { return static_cast<std::uint32_t>(::geteuid()); }
-
-int PosixSystem::listDirectory(const std::string& path, std::vector<std::string>* names) {
-  DIR* dir = ::opendir(path.c_str());
-  if (dir == nullptr) return -errno;
-  names->clear();
-  while (struct dirent* entry = ::readdir(dir)) {
-    std::string name = entry->d_name;
-    if (name != "." && name != "..") names->push_back(std::move(name));
-  }
-  ::closedir(dir);
-  return 0;
-}
 
 std::string PosixSystem::workingDirectory() {
   std::vector<char> buffer(PATH_MAX + 1);

@@ -21,20 +21,20 @@ class PosixSystem : public System, public TerminalHost {
   /// Ends the process by signal, as if it had never been caught.
   [[noreturn]] static void endBySignal(int signal);
 
-  int openForReading(const std::string& path) override;
-  int openForWriting(const std::string& path) override;
-  int createForWriting(const std::string& path) override;
+  HostError openRoot(const std::string& root, int* fd) override;
+  HostError openAt(int directory, const std::string& name, OpenMode mode, bool mayWait,
+                   bool followLink, int* fd) override;
+  HostError statAt(int directory, const std::string& name, bool followLink,
+                   FileInfo* info) override;
+  HostError readLinkAt(int directory, const std::string& name, std::string* target) override;
+  HostError listDirectory(int directory, std::vector<std::string>* names) override;
   long read(int fd, char* data, std::size_t size) override;
   long write(int fd, const char* data, std::size_t size) override;
   long writeWithoutWaiting(int fd, const char* data, std::size_t size) override;
   int truncate(int fd, std::uint64_t length) override;
   int close(int fd) override;
   int statDescriptor(int fd, FileInfo* info) override;
-  int statPath(const std::string& path, FileInfo* info) override;
-  int statLink(const std::string& path, FileInfo* info) override;
-  int readLink(const std::string& path, std::string* target) override;
   std::uint32_t userId() override;
-  int listDirectory(const std::string& path, std::vector<std::string>* names) override;
   std::string workingDirectory() override;
   /// The one drive, "C:", is the root of the file system.
   char currentDrive() override;

@@ -56,6 +56,24 @@ int errorNumber(DWORD error) {
 
 int lastError() { return -errorNumber(GetLastError()); }
 
+HostError hostErrorOf(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND: return HostError::NotFound;
+    case ERROR_FILE_EXISTS: case ERROR_ALREADY_EXISTS: return HostError::Exists;
+    case ERROR_PATH_NOT_FOUND: case ERROR_INVALID_DRIVE: case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME: case ERROR_DIRECTORY: return HostError::NotDirectory;
+    case ERROR_ACCESS_DENIED: return HostError::AccessDenied;
+    case ERROR_SHARING_VIOLATION: case ERROR_LOCK_VIOLATION: return HostError::Locked;
+    case ERROR_WRITE_PROTECT: return HostError::ReadOnly;
+    case ERROR_TOO_MANY_OPEN_FILES: return HostError::TooManyFiles;
+    case ERROR_DISK_FULL: case ERROR_HANDLE_DISK_FULL: return HostError::NoSpace;
+    case ERROR_FILENAME_EXCED_RANGE: case ERROR_INVALID_NAME: return HostError::NameTooLong;
+    default: return HostError::IoError;
+  }
+}
+
+HostError lastHostError() { return hostErrorOf(GetLastError()); }
+
 /// True when path's last part names a device other than NUL, which Windows
 /// finds in every directory; such a name is refused as an invalid name, so
 /// that no port, printer or console is ever read or written as a file.
@@ -106,6 +124,7 @@ int describe(HANDLE handle, FileInfo* info) {
     return 0;
   }
   if (!GetFileInformationByHandle(handle, &data)) return lastError();
+  info->links = data.nNumberOfLinks;
   info->device = data.dwVolumeSerialNumber;
   info->inode = combine(data.nFileIndexHigh, data.nFileIndexLow);
   info->size = combine(data.nFileSizeHigh, data.nFileSizeLow);
@@ -218,22 +237,78 @@ int Win32System::adopt(void* opened) {
   return static_cast<int>(handles_.size() - 1);
 }
 
-int Win32System::openForReading(const std::string& path) {
-  if (namesDevice(path)) return -ENAMETOOLONG;
-  return adopt(CreateFileA(path.c_str(), GENERIC_READ, SharedAccess, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr));
+// A directory handle is held without FILE_SHARE_DELETE: while the walk holds
+// it, nobody can rename or remove the directory, so the path under it stays
+// the one that was walked. Links are the host's to follow: no directory here
+// lets others plant names.
+HostError Win32System::openRoot(const std::string& root, int* fd) {
+  return openPath(root, OpenMode::Directory, fd);
 }
 
-int Win32System::openForWriting(const std::string& path) {
-  if (namesDevice(path)) return -ENAMETOOLONG;
-  return adopt(CreateFileA(path.c_str(), GENERIC_WRITE, SharedAccess, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr));
+HostError Win32System::openAt(int directory, const std::string& name, OpenMode mode, bool,
+                              bool, int* fd) {
+  std::string path = pathUnder(directory, name);
+  if (path.empty()) return HostError::Other;
+  if (namesDevice(path)) return HostError::NameTooLong;
+  return openPath(path, mode, fd);
 }
 
-int Win32System::createForWriting(const std::string& path) {
-  if (namesDevice(path)) return -ENAMETOOLONG;
-  return adopt(CreateFileA(path.c_str(), GENERIC_WRITE, SharedAccess, nullptr, CREATE_NEW,
-                           FILE_ATTRIBUTE_NORMAL, nullptr));
+HostError Win32System::openPath(const std::string& path, OpenMode mode, int* fd) {
+  DWORD access = mode == OpenMode::Read ? GENERIC_READ : mode == OpenMode::Directory ? 0 : GENERIC_WRITE;
+  DWORD creation = mode == OpenMode::Create ? CREATE_NEW : OPEN_EXISTING;
+  DWORD flags = mode == OpenMode::Directory ? FILE_FLAG_BACKUP_SEMANTICS : FILE_ATTRIBUTE_NORMAL;
+  HANDLE opened = CreateFileA(path.c_str(), access, SharedAccess, nullptr, creation, flags, nullptr);
+  if (opened == INVALID_HANDLE_VALUE) return lastHostError();
+  if (mode == OpenMode::Directory) {
+    FileInfo info;
+    if (describe(opened, &info) != 0 || !info.directory) {
+      CloseHandle(opened);
+      return HostError::NotDirectory;
+    }
+  }
+  *fd = adopt(opened);
+  paths_.resize(handles_.size());
+  paths_[static_cast<std::size_t>(*fd)] = mode == OpenMode::Directory ? path : std::string();
+  return HostError::None;
+}
+
+std::string Win32System::pathUnder(int directory, const std::string& name) const {
+  if (directory < 0 || static_cast<std::size_t>(directory) >= paths_.size()) return {};
+  std::string path = paths_[static_cast<std::size_t>(directory)];
+  if (path.empty()) return {};
+  if (path.back() != '/') path += '/';
+  return path + name;
+}
+
+HostError Win32System::statAt(int directory, const std::string& name, bool, FileInfo* info) {
+  std::string path = pathUnder(directory, name);
+  if (path.empty()) return HostError::Other;
+  // No access asked: only the identity and attributes are read.
+  HANDLE file = CreateFileA(path.c_str(), 0, SharedAccess | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return lastHostError();
+  int result = describe(file, info);
+  CloseHandle(file);
+  return result == 0 ? HostError::None : HostError::IoError;
+}
+
+HostError Win32System::readLinkAt(int, const std::string&, std::string*) {
+  return HostError::Other;
+}
+
+HostError Win32System::listDirectory(int directory, std::vector<std::string>* names) {
+  std::string pattern = pathUnder(directory, "*");
+  if (pattern.empty()) return HostError::Other;
+  WIN32_FIND_DATAA entry{};
+  HANDLE search = FindFirstFileA(pattern.c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return lastHostError();
+  names->clear();
+  do {
+    std::string name = entry.cFileName;
+    if (name != "." && name != "..") names->push_back(std::move(name));
+  } while (FindNextFileA(search, &entry));
+  FindClose(search);
+  return HostError::None;
 }
 
 long Win32System::read(int fd, char* data, std::size_t size) {
@@ -277,39 +352,7 @@ int Win32System::statDescriptor(int fd, FileInfo* info) {
   return describe(file, info);
 }
 
-int Win32System::statPath(const std::string& path, FileInfo* info) {
-  // No access asked: only the identity and attributes are read.
-  HANDLE file = CreateFileA(path.c_str(), 0, SharedAccess | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return lastError();
-  int result = describe(file, info);
-  CloseHandle(file);
-  return result;
-}
-
-int Win32System::statLink(const std::string& path, FileInfo* info) {
-  return statPath(path, info);  // no directory here lets others plant names: links are the host's
-}
-
-int Win32System::readLink(const std::string&, std::string*) { return -EINVAL; }
-
 std::uint32_t Win32System::userId() { return 0; }
-
-int Win32System::listDirectory(const std::string& path, std::vector<std::string>* names) {
-  std::string pattern = path;
-  if (pattern.empty() || pattern.back() != '/') pattern += '/';
-  pattern += '*';
-  WIN32_FIND_DATAA entry{};
-  HANDLE search = FindFirstFileA(pattern.c_str(), &entry);
-  if (search == INVALID_HANDLE_VALUE) return lastError();
-  names->clear();
-  do {
-    std::string name = entry.cFileName;
-    if (name != "." && name != "..") names->push_back(std::move(name));
-  } while (FindNextFileA(search, &entry));
-  FindClose(search);
-  return 0;
-}
 
 std::string Win32System::workingDirectory() {
   DWORD size = GetCurrentDirectoryA(0, nullptr);

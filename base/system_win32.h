@@ -1,6 +1,7 @@
 // The Windows host: Win32 files, console, clock and console control events.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "base/system.h"
@@ -36,20 +37,20 @@ class Win32System : public System, public TerminalHost {
   /// Ends the process as a console control event ends it by default.
   [[noreturn]] static void endBySignal(int signal);
 
-  int openForReading(const std::string& path) override;
-  int openForWriting(const std::string& path) override;
-  int createForWriting(const std::string& path) override;
+  HostError openRoot(const std::string& root, int* fd) override;
+  HostError openAt(int directory, const std::string& name, OpenMode mode, bool mayWait,
+                   bool followLink, int* fd) override;
+  HostError statAt(int directory, const std::string& name, bool followLink,
+                   FileInfo* info) override;
+  HostError readLinkAt(int directory, const std::string& name, std::string* target) override;
+  HostError listDirectory(int directory, std::vector<std::string>* names) override;
   long read(int fd, char* data, std::size_t size) override;
   long write(int fd, const char* data, std::size_t size) override;
   long writeWithoutWaiting(int fd, const char* data, std::size_t size) override;
   int truncate(int fd, std::uint64_t length) override;
   int close(int fd) override;
   int statDescriptor(int fd, FileInfo* info) override;
-  int statPath(const std::string& path, FileInfo* info) override;
-  int statLink(const std::string& path, FileInfo* info) override;
-  int readLink(const std::string& path, std::string* target) override;
   std::uint32_t userId() override;
-  int listDirectory(const std::string& path, std::vector<std::string>* names) override;
   std::string workingDirectory() override;
   char currentDrive() override;
   std::string driveRoot(char drive) override;
@@ -76,8 +77,13 @@ class Win32System : public System, public TerminalHost {
   /// The handle of fd, or null when fd is not open.
   void* handle(int fd) const;
   int adopt(void* handle);
+  HostError openPath(const std::string& path, OpenMode mode, int* fd);
+  /// The host path of name in the directory handle; empty when it is none.
+  std::string pathUnder(int directory, const std::string& name) const;
 
   std::vector<void*> handles_;
+  /// The host path of each directory handle; empty for other descriptors.
+  std::vector<std::string> paths_;
 };
 
 }  // namespace tavrik

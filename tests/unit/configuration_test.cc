@@ -28,27 +28,29 @@ TEST(Configuration, DefaultsWithoutAnyLine) {
   EXPECT_FALSE(settings.useAlias);
 }
 
-TEST(Configuration, PathsAreUpperCasedAndTrailingBlanksTrimmed) {
+// A path keeps the case it was written in, so that the file of that exact
+// name is found before a twin that differs only in case.
+TEST(Configuration, PathsKeepTheirSpellingAndLoseTrailingBlanks) {
   struct Case {
     std::string_view line;
     std::string_view logPath;
   };
   const Case cases[] = {
-      {"logpath=c:\\logs\\host.log", "C:\\LOGS\\HOST.LOG"},
+      {"logpath=c:\\logs\\host.log", "c:\\logs\\host.log"},
       {"LOGPATH = C:\\X.LOG", ""},  // the key holds a blank and matches nothing
       {"LOGPATH= C:\\A.TXT   ", " C:\\A.TXT"},
       {"LOGPATH=A=B", "A=B"},
-      {"LOGPATH=x\t  ", "X\t"},
+      {"LOGPATH=x\t  ", "x\t"},
       {"LOGPATH=", ""},
       {"=LOG", ""},
       {"LOGPATH", ""},
       {"; LOGPATH=commented", ""},
-      {"LOGPATH=caf\x82", "CAF\x82"},
+      {"LOGPATH=caf\x82", "caf\x82"},
   };
   for (const auto& c : cases) EXPECT_EQ(settingsFrom({c.line}).logPath, c.logPath) << c.line;
   RunSettings both = settingsFrom({"OUTPUTASCII=a.txt", "outputansi=b.ans"});
-  EXPECT_EQ(both.outputAsciiPath, "A.TXT");
-  EXPECT_EQ(both.outputAnsiPath, "B.ANS");
+  EXPECT_EQ(both.outputAsciiPath, "a.txt");
+  EXPECT_EQ(both.outputAnsiPath, "b.ans");
 }
 
 TEST(Configuration, SwitchesAreOnOnlyForTrueYesYAndT) {
@@ -72,7 +74,7 @@ TEST(Configuration, SwitchesAreOnOnlyForTrueYesYAndT) {
 TEST(Configuration, TheLastLineOfAKeyWins) {
   EXPECT_TRUE(settingsFrom({"CALCTOPEFF=N", "CALCTOPEFF=Y"}).calcTopEff);
   EXPECT_FALSE(settingsFrom({"CALCTOPEFF=Y", "CALCTOPEFF=N"}).calcTopEff);
-  EXPECT_EQ(settingsFrom({"LOGPATH=a", "LOGPATH=b"}).logPath, "B");
+  EXPECT_EQ(settingsFrom({"LOGPATH=a", "LOGPATH=b"}).logPath, "b");
 }
 
 TEST(ConfigurationNotes, TellAPathKeyGivenFromOneMeantButMisspelt) {
@@ -208,10 +210,10 @@ TEST(Configuration, AnLfFileReadsAsItsCrLfTwin) {
     const char* logPath;
     bool noted;
   } cases[] = {
-      {"LOGPATH=a.log\r\nUSEALIAS=YES\r\n", "A.LOG", false},
-      {"LOGPATH=a.log\nUSEALIAS=YES\n", "A.LOG", false},
-      {"LOGPATH=a.log\r\nUSEALIAS=YES\n", "A.LOG", true},
-      {"REM\r\nLOGPATH=a.log\nUSEALIAS=YES\r\n", "A.LOG\nUSEALIAS=YES", true},
+      {"LOGPATH=a.log\r\nUSEALIAS=YES\r\n", "a.log", false},
+      {"LOGPATH=a.log\nUSEALIAS=YES\n", "a.log", false},
+      {"LOGPATH=a.log\r\nUSEALIAS=YES\n", "a.log", true},
+      {"REM\r\nLOGPATH=a.log\nUSEALIAS=YES\r\n", "a.log\nUSEALIAS=YES", true},
   };
   for (const auto& c : cases) {
     testing::PieceSource source(c.bytes);

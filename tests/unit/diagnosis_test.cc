@@ -16,13 +16,44 @@ class WindowsPaths : public testing::FakeSystem {
   }
   char currentDrive() override { return 'D'; }
   std::string workingDirectory() override { return "D:/BBS"; }
-  int statPath(const std::string& path, FileInfo* info) override {
-    if (path != "D:/BBS") return -ENOENT;
+  HostError openRoot(const std::string& root, int* fd) override { return adopt(root, fd); }
+  HostError openAt(int directory, const std::string& name, OpenMode mode, bool, bool,
+                   int* fd) override {
+    std::string path = pathOf(directory, name);
+    if (mode != OpenMode::Directory || !isDirectory(path)) return HostError::NotFound;
+    return adopt(path, fd);
+  }
+  HostError statAt(int directory, const std::string& name, bool, FileInfo* info) override {
+    if (!isDirectory(pathOf(directory, name))) return HostError::NotFound;
+    *info = FileInfo{};
+    info->directory = true;
+    return HostError::None;
+  }
+  HostError listDirectory(int, std::vector<std::string>*) override { return HostError::NotFound; }
+  int statDescriptor(int fd, FileInfo* info) override {
+    if (fd < FirstDirectory) return FakeSystem::statDescriptor(fd, info);
     *info = FileInfo{};
     info->directory = true;
     return 0;
   }
-  int listDirectory(const std::string&, std::vector<std::string>*) override { return -ENOENT; }
+  int close(int fd) override { return fd < FirstDirectory ? FakeSystem::close(fd) : 0; }
+
+ private:
+  static constexpr int FirstDirectory = 1000;
+  static bool isDirectory(const std::string& path) {
+    return path == "C:/" || path == "D:/" || path == "D:/BBS";
+  }
+  HostError adopt(const std::string& path, int* fd) {
+    directories_.push_back(path);
+    *fd = FirstDirectory + static_cast<int>(directories_.size()) - 1;
+    return HostError::None;
+  }
+  std::string pathOf(int directory, const std::string& name) const {
+    const std::string& path = directories_.at(static_cast<std::size_t>(directory - FirstDirectory));
+    if (name == ".") return path;
+    return path + (path.back() == '/' ? "" : "/") + name;
+  }
+  std::vector<std::string> directories_;
 };
 
 TEST(Diagnosis, SpeaksOfWindowsPathsInWindowsTerms) {

@@ -16,20 +16,16 @@ class FakeSystem : public HostSystem {
   /// smaller count than size to have only that many bytes taken, or a negated
   /// errno value to fail it.
   std::function<int(int fd, std::size_t size)> writeFault;
-  /// When set, consulted before each open: a negated errno value fails it.
-  std::function<int(const std::string& path)> openFault;
+  /// When set, consulted before each open of a file (not of a directory on
+  /// the way), with the name opened in its directory: an error fails it.
+  std::function<HostError(const std::string& name)> openFault;
 
-  int openForReading(const std::string& path) override {
-    if (openFault) if (int e = openFault(path)) return e;
-    return HostSystem::openForReading(path);
-  }
-  int openForWriting(const std::string& path) override {
-    if (openFault) if (int e = openFault(path)) return e;
-    return HostSystem::openForWriting(path);
-  }
-  int createForWriting(const std::string& path) override {
-    if (openFault) if (int e = openFault(path)) return e;
-    return HostSystem::createForWriting(path);
+  HostError openAt(int directory, const std::string& name, OpenMode mode, bool mayWait,
+                   bool followLink, int* fd) override {
+    if (openFault && mode != OpenMode::Directory) {
+      if (HostError e = openFault(name); e != HostError::None) return e;
+    }
+    return HostSystem::openAt(directory, name, mode, mayWait, followLink, fd);
   }
   long write(int fd, const char* data, std::size_t size) override {
     if (writeFault) {

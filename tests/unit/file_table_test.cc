@@ -93,24 +93,25 @@ TEST_F(FileTableTest, OpenFailuresMapToCodes) {
   EXPECT_EQ(failureOf([&] { files.openForWriting("A*.TXT", 1, Subject::PlainReport); }), ErrorCode::BadFileName);
 
   struct Injected {
-    int error;
+    HostError error;
     ErrorCode reading;
     ErrorCode writing;
   };
   const Injected injected[] = {
-      {EMFILE, ErrorCode::TooManyFiles, ErrorCode::TooManyFiles},
-      {ENFILE, ErrorCode::TooManyFiles, ErrorCode::TooManyFiles},
-      {EACCES, ErrorCode::PathFileAccessError, ErrorCode::PathFileAccessError},
-      {EPERM, ErrorCode::PathFileAccessError, ErrorCode::PathFileAccessError},
-      {EROFS, ErrorCode::FileNotFound, ErrorCode::PermissionDenied},
-      {ENOSPC, ErrorCode::FileNotFound, ErrorCode::TooManyFiles},
-      {EIO, ErrorCode::DeviceIoError, ErrorCode::DeviceIoError},
-      {EBUSY, ErrorCode::PermissionDenied, ErrorCode::PermissionDenied},
+      {HostError::TooManyFiles, ErrorCode::TooManyFiles, ErrorCode::TooManyFiles},
+      {HostError::AccessDenied, ErrorCode::PathFileAccessError, ErrorCode::PathFileAccessError},
+      {HostError::ReadOnly, ErrorCode::FileNotFound, ErrorCode::PermissionDenied},
+      {HostError::NoSpace, ErrorCode::FileNotFound, ErrorCode::TooManyFiles},
+      {HostError::IoError, ErrorCode::DeviceIoError, ErrorCode::DeviceIoError},
+      {HostError::Locked, ErrorCode::PermissionDenied, ErrorCode::PermissionDenied},
+      {HostError::SymbolicLink, ErrorCode::PathFileAccessError, ErrorCode::PathFileAccessError},
   };
   for (const auto& i : injected) {
-    system_.openFault = [&](const std::string&) { return -i.error; };
-    EXPECT_EQ(failureOf([&] { files.openForReading("PLAIN", 1, true, Subject::Log); }), i.reading) << i.error;
-    EXPECT_EQ(failureOf([&] { files.openForWriting("NEW.TXT", 1, Subject::PlainReport); }), i.writing) << i.error;
+    system_.openFault = [&](const std::string&) { return i.error; };
+    EXPECT_EQ(failureOf([&] { files.openForReading("PLAIN", 1, true, Subject::Log); }), i.reading)
+        << static_cast<int>(i.error);
+    EXPECT_EQ(failureOf([&] { files.openForWriting("NEW.TXT", 1, Subject::PlainReport); }), i.writing)
+        << static_cast<int>(i.error);
   }
 }
 
@@ -166,12 +167,14 @@ TEST_F(FileTableTest, AnInterruptedOpenIsTriedAgainUnlessTheSignalIsOurs) {
       }
     };
     int interruptions = 0;
-    system_.openFault = [&](const std::string&) { return interruptions++ < 2 ? -EINTR : 0; };
+    system_.openFault = [&](const std::string&) {
+      return interruptions++ < 2 ? HostError::Interrupted : HostError::None;
+    };
     open(1);
     EXPECT_EQ(interruptions, 3) << "reading " << reading;
     system_.openFault = [](const std::string&) {
       pendingSignal = SIGTERM;  // as if it came while the open waited
-      return -EINTR;
+      return HostError::Interrupted;
     };
     EXPECT_THROW(open(2), TerminationRequest) << "reading " << reading;
     system_.openFault = nullptr;
@@ -202,9 +205,10 @@ TEST_F(FileTableTest, AStandardStreamWithNoIdentityIsNoReportsFile) {
 /// user nor the owner of any directory.
 class StrangersLinks : public FakeSystem {
  public:
-  int statLink(const std::string& path, FileInfo* info) override {
-    int result = FakeSystem::statLink(path, info);
-    if (result == 0 && info->symbolicLink) info->owner = userId() + 1;
+  HostError statAt(int directory, const std::string& name, bool followLink,
+                   FileInfo* info) override {
+    HostError result = FakeSystem::statAt(directory, name, followLink, info);
+    if (result == HostError::None && info->symbolicLink) info->owner = userId() + 1;
     return result;
   }
 };
@@ -217,9 +221,9 @@ TEST_F(FileTableTest, ALinkPlantedBetweenTheLookAndTheCreateIsNotFollowed) {
   put("victim.txt", "kept");
   StrangersLinks system;
   int opens = 0;
-  system.openFault = [&](const std::string& path) {
-    if (opens++ == 0) std::filesystem::create_symlink(dir_ + "/victim.txt", path);
-    return 0;
+  system.openFault = [&](const std::string& name) {
+    if (opens++ == 0) std::filesystem::create_symlink(dir_ + "/victim.txt", dir_ + "/" + name);
+    return HostError::None;
   };
   FileTable files(system);
   EXPECT_EQ(failureOf([&] { files.openForWriting("REPORT.TXT", 1, Subject::PlainReport); }),
@@ -231,9 +235,9 @@ TEST_F(FileTableTest, ALinkPlantedBetweenTheLookAndTheCreateIsNotFollowed) {
 TEST_F(FileTableTest, AFileSwappedInBeforeTheOpenIsLeftAlone) {
   put("REPORT.TXT", "old");
   put("other.txt", "other");
-  system_.openFault = [&](const std::string& path) {
-    std::filesystem::rename(dir_ + "/other.txt", path);
-    return 0;
+  system_.openFault = [&](const std::string& name) {
+    std::filesystem::rename(dir_ + "/other.txt", dir_ + "/" + name);
+    return HostError::None;
   };
   FileTable files(system_);
   EXPECT_EQ(failureOf([&] { files.openForWriting("REPORT.TXT", 1, Subject::PlainReport); }),

@@ -1,5 +1,7 @@
 #include "tests/unit/memory_system.h"
 
+#include "base/names.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -9,11 +11,6 @@ namespace {
 
 constexpr int StandardOutput = 1;
 constexpr std::uint64_t Device = 1;
-
-std::string parentOf(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
-}
 
 }  // namespace
 
@@ -31,17 +28,35 @@ std::string MemorySystem::absolute(const std::string& path) const {
   return result.empty() ? "/" : result;
 }
 
-int MemorySystem::lookUp(const std::string& path, Node** node) {
+HostError MemorySystem::lookUp(const std::string& path, Node** node) {
   for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
        slash = path.find('/', slash + 1)) {
     auto above = nodes_.find(path.substr(0, slash));
-    if (above == nodes_.end()) return -ENOENT;
-    if (!above->second.directory) return -ENOTDIR;
+    if (above == nodes_.end()) return HostError::NotFound;
+    if (!above->second.directory) return HostError::NotDirectory;
   }
   auto found = nodes_.find(path);
-  if (found == nodes_.end()) return -ENOENT;
+  if (found == nodes_.end()) return HostError::NotFound;
   *node = &found->second;
-  return 0;
+  return HostError::None;
+}
+
+std::string MemorySystem::pathUnder(int fd, const std::string& name) {
+  OpenFile* directory = openFile(fd);
+  if (directory == nullptr || !nodes_.at(directory->path).directory) return {};
+  if (name == ".") return directory->path;
+  if (name == "..") return parentOf(directory->path);
+  return absolute(directory->path + "/" + name);
+}
+
+FileInfo MemorySystem::describe(const Node& node) const {
+  FileInfo info;
+  info.device = Device;
+  info.inode = node.inode;
+  info.size = node.bytes.size();
+  info.regular = !node.directory;
+  info.directory = node.directory;
+  return info;
 }
 
 MemorySystem::Node& MemorySystem::makeNode(const std::string& path, bool directory) {
@@ -87,32 +102,53 @@ MemorySystem::OpenFile* MemorySystem::openFile(int fd) {
   return found == open_.end() ? nullptr : &found->second;
 }
 
-int MemorySystem::openForReading(const std::string& path) {
-  std::string full = absolute(path);
-  Node* node = nullptr;
-  if (int result = lookUp(full, &node); result != 0) return result;
-  return adopt(full, false);  // a directory opens too, as with open(2), and fails to read
+HostError MemorySystem::openRoot(const std::string& root, int* fd) {
+  if (root != "/") return HostError::NotFound;
+  *fd = adopt("/", false);
+  return HostError::None;
 }
 
-int MemorySystem::openForWriting(const std::string& path) {
-  std::string full = absolute(path);
+HostError MemorySystem::openAt(int directory, const std::string& name, OpenMode mode, bool, bool,
+                               int* fd) {
+  std::string full = pathUnder(directory, name);
+  if (full.empty()) return HostError::Other;
   Node* node = nullptr;
-  if (int result = lookUp(full, &node); result != 0) return result;
-  if (node->directory) return -EISDIR;
-  return adopt(full, true);
+  HostError found = lookUp(full, &node);
+  if (mode == OpenMode::Create) {
+    if (found == HostError::None) return HostError::Exists;
+    if (found != HostError::NotFound) return found;
+    makeNode(full, false);
+    *fd = adopt(full, true);
+    return HostError::None;
+  }
+  if (found != HostError::None) return found;
+  if (mode == OpenMode::Directory && !node->directory) return HostError::NotDirectory;
+  if (mode == OpenMode::Write && node->directory) return HostError::IsDirectory;
+  // A directory opens for reading too, as with open(2), and fails to read.
+  *fd = adopt(full, mode == OpenMode::Write);
+  return HostError::None;
 }
 
-int MemorySystem::createForWriting(const std::string& path) {
-  std::string full = absolute(path);
+HostError MemorySystem::statAt(int directory, const std::string& name, bool, FileInfo* info) {
+  std::string full = pathUnder(directory, name);
+  if (full.empty()) return HostError::Other;
   Node* node = nullptr;
-  int result = lookUp(full, &node);
-  if (result == 0) return -EEXIST;
-  if (result != -ENOENT) return result;
-  Node* parent = nullptr;
-  if (int above = lookUp(parentOf(full), &parent); above != 0) return above;
-  if (!parent->directory) return -ENOTDIR;
-  makeNode(full, false);
-  return adopt(full, true);
+  if (HostError error = lookUp(full, &node); error != HostError::None) return error;
+  *info = describe(*node);
+  return HostError::None;
+}
+
+HostError MemorySystem::listDirectory(int directory, std::vector<std::string>* names) {
+  std::string full = pathUnder(directory, ".");
+  if (full.empty()) return HostError::NotDirectory;
+  std::string prefix = full == "/" ? full : full + "/";
+  names->clear();
+  for (auto entry = nodes_.upper_bound(prefix);
+       entry != nodes_.end() && entry->first.starts_with(prefix); ++entry) {
+    std::string name = entry->first.substr(prefix.size());
+    if (name.find('/') == std::string::npos) names->push_back(std::move(name));
+  }
+  return HostError::None;
 }
 
 long MemorySystem::read(int fd, char* data, std::size_t size) {
@@ -158,30 +194,7 @@ int MemorySystem::close(int fd) { return open_.erase(fd) == 1 ? 0 : -EBADF; }
 int MemorySystem::statDescriptor(int fd, FileInfo* info) {
   OpenFile* file = openFile(fd);
   if (file == nullptr) return -EBADF;
-  const Node& node = nodes_.at(file->path);
-  *info = FileInfo{Device, node.inode, node.bytes.size(), !node.directory, node.directory};
-  return 0;
-}
-
-int MemorySystem::statPath(const std::string& path, FileInfo* info) {
-  Node* node = nullptr;
-  if (int result = lookUp(absolute(path), &node); result != 0) return result;
-  *info = FileInfo{Device, node->inode, node->bytes.size(), !node->directory, node->directory};
-  return 0;
-}
-
-int MemorySystem::listDirectory(const std::string& path, std::vector<std::string>* names) {
-  std::string full = absolute(path);
-  Node* node = nullptr;
-  if (int result = lookUp(full, &node); result != 0) return result;
-  if (!node->directory) return -ENOTDIR;
-  std::string prefix = full == "/" ? full : full + "/";
-  names->clear();
-  for (auto entry = nodes_.upper_bound(prefix);
-       entry != nodes_.end() && entry->first.starts_with(prefix); ++entry) {
-    std::string name = entry->first.substr(prefix.size());
-    if (name.find('/') == std::string::npos) names->push_back(std::move(name));
-  }
+  *info = describe(nodes_.at(file->path));
   return 0;
 }
 

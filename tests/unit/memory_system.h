@@ -37,9 +37,14 @@ class MemorySystem : public System, public TerminalHost {
   /// Makes the directory (if needed) the working directory.
   void changeDirectory(const std::string& path);
 
-  int openForReading(const std::string& path) override;
-  int openForWriting(const std::string& path) override;
-  int createForWriting(const std::string& path) override;
+  HostError openRoot(const std::string& root, int* fd) override;
+  HostError openAt(int directory, const std::string& name, OpenMode mode, bool mayWait,
+                   bool followLink, int* fd) override;
+  HostError statAt(int directory, const std::string& name, bool followLink,
+                   FileInfo* info) override;
+  /// The memory host has no symbolic links.
+  HostError readLinkAt(int, const std::string&, std::string*) override { return HostError::Other; }
+  HostError listDirectory(int directory, std::vector<std::string>* names) override;
   long read(int fd, char* data, std::size_t size) override;
   long write(int fd, const char* data, std::size_t size) override;
   long writeWithoutWaiting(int fd, const char* data, std::size_t size) override {
@@ -48,12 +53,7 @@ class MemorySystem : public System, public TerminalHost {
   int truncate(int fd, std::uint64_t length) override;
   int close(int fd) override;
   int statDescriptor(int fd, FileInfo* info) override;
-  int statPath(const std::string& path, FileInfo* info) override;
-  /// The memory host has no symbolic links.
-  int statLink(const std::string& path, FileInfo* info) override { return statPath(path, info); }
-  int readLink(const std::string&, std::string*) override { return -EINVAL; }
   std::uint32_t userId() override { return 0; }
-  int listDirectory(const std::string& path, std::vector<std::string>* names) override;
   std::string workingDirectory() override { return workingDirectory_; }
   char currentDrive() override { return 'C'; }
   std::string driveRoot(char drive) override { return drive == 'C' ? "/" : ""; }
@@ -93,13 +93,17 @@ class MemorySystem : public System, public TerminalHost {
 
   /// The absolute path without empty parts; a relative one starts at the working directory.
   std::string absolute(const std::string& path) const;
-  /// 0 when the path names a node, -ENOENT or -ENOTDIR (a file stands on the way) otherwise.
-  int lookUp(const std::string& path, Node** node);
+  /// The node at path, or why there is none.
+  HostError lookUp(const std::string& path, Node** node);
+  /// The path of name in the directory open under fd; empty when fd is no directory.
+  std::string pathUnder(int fd, const std::string& name);
   Node& makeNode(const std::string& path, bool directory);
   /// The file open under fd, or nullptr.
   OpenFile* openFile(int fd);
   /// A new descriptor for the node at path.
   int adopt(const std::string& path, bool writing);
+  /// What the node at path is.
+  FileInfo describe(const Node& node) const;
 
   std::map<std::string, Node> nodes_;
   std::map<int, OpenFile> open_;

@@ -26,10 +26,11 @@ class NamesSystem : public testing::FakeSystem {
   std::vector<std::string> listed;
 
   std::string workingDirectory() override { return workingDir; }
-  int listDirectory(const std::string& path, std::vector<std::string>* names) override {
+  HostError listDirectory(int directory, std::vector<std::string>* names) override {
+    std::string path = fs::read_symlink("/proc/self/fd/" + std::to_string(directory)).string();
     listed.push_back(path);
-    if (path == unlistable) return -EACCES;
-    return FakeSystem::listDirectory(path, names);
+    if (path == unlistable) return HostError::AccessDenied;
+    return FakeSystem::listDirectory(directory, names);
   }
 };
 
