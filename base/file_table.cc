@@ -191,10 +191,9 @@ void FileTable::openForReading(std::string_view name, int channel, bool /*shared
     fail(ErrorCode::FileAlreadyOpen, step, path);
   }
   int fd = -1;
-  HostError error = walk->directoryFound() && !walk->exists()
-                        ? HostError::NotFound
-                        : openUninterrupted(*walk, OpenMode::Read, &fd);
-  if (error != HostError::None) fail(codeForOpenToRead(error), step, path);
+  if (HostError error = openUninterrupted(*walk, OpenMode::Read, &fd); error != HostError::None) {
+    fail(codeForOpenToRead(error), step, path);
+  }
   FileInfo info;
   bool checked = system_.statDescriptor(fd, &info) == 0;
   if (!checked || info.directory || !sameIdentity(info, walk->look()) ||

@@ -128,10 +128,13 @@ void PathWalk::goUp() {
 
 std::string PathWalk::match(const NamePart& part) {
   FileInfo info;
-  if (system_.statAt(directory(), part.text, false, &info) == HostError::None) return part.text;
-  if (!part.given) return {};
   std::vector<std::string> names;
-  if (system_.listDirectory(directory(), &names) != HostError::None) return {};
+  // A host that ignores case finds any spelling: the listing says how the directory holds it.
+  if (!part.given || system_.listDirectory(directory(), &names) != HostError::None) {
+    bool found = system_.statAt(directory(), part.text, false, &info) == HostError::None;
+    return found ? part.text : std::string();
+  }
+  if (std::find(names.begin(), names.end(), part.text) != names.end()) return part.text;
   std::string wanted = upperCase(part.text);
   std::vector<const std::string*> twins;
   for (const std::string& name : names) {
@@ -186,6 +189,7 @@ void PathWalk::walkLast(Step step) {
 }
 
 HostError PathWalk::open(OpenMode mode, bool mayWait, int* fd) {
+  if (system_.isDeviceName(entry_)) return HostError::NameTooLong;
   if (!directoryFound()) return blocked_ == HostError::NotFound ? HostError::NotDirectory : blocked_;
   return system_.openAt(directory(), entry_, mode, mayWait, hostFollows_, fd);
 }

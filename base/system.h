@@ -89,6 +89,9 @@ class System {
   virtual HostError readLinkAt(int directory, const std::string& name, std::string* target) = 0;
   /// The names in the directory handle, "." and ".." left out.
   virtual HostError listDirectory(int directory, std::vector<std::string>* names) = 0;
+  /// True when name, in whatever directory, stands for a device that the
+  /// program never opens as a file (a printer or port on Windows).
+  virtual bool isDeviceName(const std::string& /*name*/) { return false; }
   virtual long read(int fd, char* data, std::size_t size) = 0;
   virtual long write(int fd, const char* data, std::size_t size) = 0;
   /// Writes some of the bytes, or none (-EAGAIN) when the descriptor would make it wait.

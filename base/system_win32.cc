@@ -74,15 +74,6 @@ HostError hostErrorOf(DWORD error) {
 
 HostError lastHostError() { return hostErrorOf(GetLastError()); }
 
-/// True when path's last part names a device other than NUL, which Windows
-/// finds in every directory; such a name is refused as an invalid name, so
-/// that no port, printer or console is ever read or written as a file.
-bool namesDevice(const std::string& path) {
-  std::string_view leaf = std::string_view(path).substr(path.find_last_of("/\\") + 1);
-  std::string_view device = windowsDeviceOf(leaf);
-  return !device.empty() && device != NullDevice;
-}
-
 bool isConsole(HANDLE handle) {
   DWORD mode = 0;
   return handle != INVALID_HANDLE_VALUE && handle != nullptr && GetConsoleMode(handle, &mode);
@@ -249,7 +240,6 @@ HostError Win32System::openAt(int directory, const std::string& name, OpenMode m
                               bool, int* fd) {
   std::string path = pathUnder(directory, name);
   if (path.empty()) return HostError::Other;
-  if (namesDevice(path)) return HostError::NameTooLong;
   return openPath(path, mode, fd);
 }
 
@@ -294,6 +284,11 @@ HostError Win32System::statAt(int directory, const std::string& name, bool, File
 
 HostError Win32System::readLinkAt(int, const std::string&, std::string*) {
   return HostError::Other;
+}
+
+bool Win32System::isDeviceName(const std::string& name) {
+  std::string_view device = windowsDeviceOf(name);
+  return !device.empty() && device != NullDevice;
 }
 
 HostError Win32System::listDirectory(int directory, std::vector<std::string>* names) {

@@ -44,6 +44,9 @@ class Win32System : public System, public TerminalHost {
                    FileInfo* info) override;
   HostError readLinkAt(int directory, const std::string& name, std::string* target) override;
   HostError listDirectory(int directory, std::vector<std::string>* names) override;
+  /// Every device but NUL, which Windows finds in every directory: no port,
+  /// printer or console is ever read or written as a file.
+  bool isDeviceName(const std::string& name) override;
   long read(int fd, char* data, std::size_t size) override;
   long write(int fd, const char* data, std::size_t size) override;
   long writeWithoutWaiting(int fd, const char* data, std::size_t size) override;
