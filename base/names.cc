@@ -77,14 +77,7 @@ std::vector<NamePart> workingParts(System& system, const std::string& root) {
   std::string directory = system.workingDirectory();
   std::string_view below = directory;
   if (below.starts_with(root)) below.remove_prefix(root.size());
-  std::vector<NamePart> parts;
-  std::size_t start = 0;
-  while (start <= below.size()) {
-    std::size_t end = std::min(below.find('/', start), below.size());
-    if (end > start) parts.push_back({std::string(below.substr(start, end - start)), false});
-    start = end + 1;
-  }
-  return parts;
+  return hostPathParts(below);
 }
 
 CompletedName completeParts(System& system, std::string_view name, bool pattern, Step step) {
@@ -224,13 +217,7 @@ bool describeHostPath(System& system, const std::string& path, FileInfo* info) {
   bool drive = path.size() >= 3 && path[1] == ':' && path[2] == '/';
   std::string root = drive ? path.substr(0, 3) : "/";
   if (!drive && !path.starts_with('/')) return false;
-  std::vector<NamePart> parts;
-  std::string_view rest = std::string_view(path).substr(root.size());
-  for (std::size_t start = 0; start <= rest.size();) {
-    std::size_t end = std::min(rest.find('/', start), rest.size());
-    if (end > start) parts.push_back({std::string(rest.substr(start, end - start)), false});
-    start = end + 1;
-  }
+  std::vector<NamePart> parts = hostPathParts(std::string_view(path).substr(root.size()));
   if (parts.empty()) parts.push_back({".", false});
   try {
     PathWalk walk(system, root, parts, {Subject::None, Action::None});

@@ -12,23 +12,22 @@ constexpr int MaxLinks = 40;
 
 bool beginsWithDot(std::string_view part) { return !part.empty() && part.front() == '.'; }
 
-/// The parts of a host path, empty ones left out.
-std::vector<std::string> hostParts(std::string_view text) {
-  std::vector<std::string> parts;
+}  // namespace
+
+std::vector<NamePart> hostPathParts(std::string_view path) {
+  std::vector<NamePart> parts;
   std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t end = std::min(text.find('/', start), text.size());
-    if (end > start) parts.emplace_back(text.substr(start, end - start));
+  while (start <= path.size()) {
+    std::size_t end = std::min(path.find('/', start), path.size());
+    if (end > start) parts.push_back({std::string(path.substr(start, end - start)), false});
     start = end + 1;
   }
   return parts;
 }
 
-}  // namespace
-
 PathWalk::PathWalk(System& system, const std::string& root, const std::vector<NamePart>& parts,
                    Step step)
-    : system_(system), root_(root) {
+    : system_(system) {
   Level top{-1, {}, root};
   if (HostError error = system_.openRoot(root, &top.fd); error != HostError::None) {
     fail(ErrorCode::PathNotFound, step, root);
@@ -117,7 +116,7 @@ void PathWalk::walkTarget(const std::string& text, Step step) {
   if (text.front() == '/') {
     while (levels_.size() > 1) goUp();
   }
-  for (const std::string& part : hostParts(text)) walkPart({part, false}, step);
+  for (const NamePart& part : hostPathParts(text)) walkPart(part, step);
 }
 
 void PathWalk::goUp() {

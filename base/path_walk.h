@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/errors.h"
@@ -18,6 +19,10 @@ struct NamePart {
   /// ignoring the case of a to z; a part of a host path is taken as it is.
   bool given = false;
 };
+
+/// The parts of a host path ("C:/BBS" or "/var/log"), empty ones left out,
+/// each taken as it is.
+std::vector<NamePart> hostPathParts(std::string_view path);
 
 class PathWalk {
  public:
@@ -75,7 +80,6 @@ class PathWalk {
   std::string pathOf(const std::string& entry) const;
 
   System& system_;
-  std::string root_;
   NamePart last_;
   std::vector<Level> levels_;
   /// The parts after a directory that does not exist, upper-cased where given.

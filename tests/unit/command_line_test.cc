@@ -32,5 +32,13 @@ TEST(CommandLine, ArgumentsJoinedTrimmedOnTheLeftAndUpperCased) {
   for (const auto& c : cases) EXPECT_EQ(textOf(c.arguments), c.text);
 }
 
+TEST(CommandLine, TheSpellingKeepsTheCaseAsTyped) {
+  std::vector<const char*> arguments = {"tavrik", "  /tmp/My", "x.cfg "};
+  EXPECT_EQ(commandLineSpelling(static_cast<int>(arguments.size()), arguments.data()),
+            "/tmp/My x.cfg ");
+  EXPECT_EQ(commandLineText(static_cast<int>(arguments.size()), arguments.data()),
+            "/TMP/MY X.CFG ");
+}
+
 }  // namespace
 }  // namespace tavrik
