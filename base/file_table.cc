@@ -1,6 +1,5 @@
 #include "base/file_table.h"
 
-#include <cerrno>
 
 #include "base/interrupts.h"
 #include "base/line_decoder.h"
@@ -37,11 +36,12 @@ ErrorCode codeForOpenToWrite(HostError error) {
   }
 }
 
-ErrorCode codeForTransfer(int error) {
+ErrorCode codeForTransfer(HostError error) {
   switch (error) {
-    case ENOSPC: case QuotaExceeded: case EFBIG: return ErrorCode::DiskFull;
-    case EROFS: case EBUSY: return ErrorCode::PermissionDenied;
-    case EACCES: case EPERM: case EISDIR: case EBADF: return ErrorCode::PathFileAccessError;
+    case HostError::NoSpace: case HostError::FileTooLarge: return ErrorCode::DiskFull;
+    case HostError::ReadOnly: case HostError::Locked: return ErrorCode::PermissionDenied;
+    case HostError::AccessDenied: case HostError::IsDirectory: case HostError::BadDescriptor:
+      return ErrorCode::PathFileAccessError;
     default: return ErrorCode::DeviceIoError;
   }
 }
@@ -92,9 +92,10 @@ class FileSource final : public LineSource {
     for (;;) {
       checkInterrupts();  // at every block, so that a line that never ends cannot hold a signal off
       if (beforeWaiting_ && !file_.identity.regular) beforeWaiting_();
-      long n = system_.read(file_.fd, bytes, size);
-      if (n >= 0) return static_cast<std::size_t>(n);
-      if (n != -EINTR) file_.failTransfer(static_cast<int>(-n), Action::Read);
+      std::size_t count = 0;
+      HostError error = system_.read(file_.fd, bytes, size, &count);
+      if (error == HostError::None) return count;
+      if (error != HostError::Interrupted) file_.failTransfer(error, Action::Read);
     }
   }
   void lineTooLong() override { file_.fail(ErrorCode::OutOfStringSpace, Action::Read); }
@@ -111,8 +112,9 @@ void OpenFile::fail(ErrorCode code, Action action) const {
   tavrik::fail(code, {subject, action}, fullName);
 }
 
-void OpenFile::failTransfer(int hostError, Action action) const {
-  throw RunError{codeForTransfer(hostError), {subject, action}, fullName, hostError == EFBIG};
+void OpenFile::failTransfer(HostError error, Action action) const {
+  throw RunError{codeForTransfer(error), {subject, action}, fullName,
+                 error == HostError::FileTooLarge};
 }
 
 struct FileTable::Entry : OpenFile {
@@ -195,7 +197,7 @@ void FileTable::openForReading(std::string_view name, int channel, bool /*shared
     fail(codeForOpenToRead(error), step, path);
   }
   FileInfo info;
-  bool checked = system_.statDescriptor(fd, &info) == 0;
+  bool checked = system_.statDescriptor(fd, &info) == HostError::None;
   if (!checked || info.directory || !sameIdentity(info, walk->look()) ||
       clashes(path, &info, false)) {
     system_.close(fd);
@@ -225,7 +227,7 @@ void FileTable::openForWriting(std::string_view name, int channel, Subject subje
     // Through the descriptor: the file opened must be the one looked at, and
     // a link made meanwhile must not empty an open file.
     FileInfo info;
-    bool checked = system_.statDescriptor(fd, &info) == 0;
+    bool checked = system_.statDescriptor(fd, &info) == HostError::None;
     bool swapped = !checked || (walk->exists() && !sameIdentity(info, walk->look())) ||
                    (walk->shared() && info.regular && info.links > 1);
     if (swapped || inUse(path, &info)) {
@@ -264,8 +266,9 @@ void FileTable::closeFile(int channel) {
   if (file->writing) file->writer->flush(Action::Close);
   std::unique_ptr<Entry> closing = std::move(files_[static_cast<std::size_t>(channel)]);
   if (closing->fd < 0) return;  // a failed write has closed it
-  if (int result = system_.close(closing->fd); result < 0 && result != -EINTR) {
-    closing->failTransfer(-result, Action::Close);
+  if (HostError error = system_.close(closing->fd);
+      error != HostError::None && error != HostError::Interrupted) {
+    closing->failTransfer(error, Action::Close);
   }
 }
 

@@ -26,7 +26,7 @@ struct OpenFile {
 
   [[noreturn]] void fail(ErrorCode code, Action action) const;
   /// Stops the run for the host error of a read, a write or a close.
-  [[noreturn]] void failTransfer(int hostError, Action action) const;
+  [[noreturn]] void failTransfer(HostError error, Action action) const;
 };
 
 class FileTable {

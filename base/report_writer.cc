@@ -1,7 +1,6 @@
 #include "base/report_writer.h"
 
 #include <algorithm>
-#include <cerrno>
 
 #include "base/file_table.h"
 #include "base/system.h"
@@ -52,10 +51,13 @@ void ReportWriter::cutOldBytes(Action action) {
   // Only a regular file is cut: a device such as /dev/null takes a report too.
   // Cutting a file that is already empty costs a write-back of it at the close.
   FileInfo now;
-  if (!file_.identity.regular || (system_.statDescriptor(file_.fd, &now) == 0 && now.size == 0)) {
+  if (!file_.identity.regular ||
+      (system_.statDescriptor(file_.fd, &now) == HostError::None && now.size == 0)) {
     return;
   }
-  if (int result = system_.truncate(file_.fd, 0); result < 0) abandon(-result, action);
+  if (HostError error = system_.truncate(file_.fd, 0); error != HostError::None) {
+    abandon(error, action);
+  }
 }
 
 void ReportWriter::flush(Action action) {
@@ -80,31 +82,35 @@ void ReportWriter::writeOut(std::string_view bytes, Action action) {
   if (emptyPending_) cutOldBytes(action);
   const bool mayWait = !file_.identity.regular;
   while (!bytes.empty()) {
-    long n = writeSome(bytes);
-    if (mayWait && (n == -EINTR || (n > 0 && static_cast<std::size_t>(n) < bytes.size())) &&
+    std::size_t n = 0;
+    HostError error = writeSome(bytes, &n);
+    const bool interrupted = error == HostError::Interrupted;
+    if (mayWait && (interrupted || (error == HostError::None && n > 0 && n < bytes.size())) &&
         pendingSignal.load(std::memory_order_relaxed) != 0) {
       // A signal while a pipe or device keeps the write waiting: the rest is given up.
-      if (closingQuietly_) abandon(EINTR, action);
+      if (closingQuietly_) abandon(error, action);
       stuck_ = true;
       clear();
       checkInterrupts();
     }
-    if (n == -EINTR) continue;  // a regular file takes the write whole; a signal waits for it
-    if (n == -EAGAIN && givingUp_) abandon(EAGAIN, action);  // never waited for
-    if (n <= 0) abandon(n == 0 ? ENOSPC : static_cast<int>(-n), action);
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-    written_ += static_cast<std::uint64_t>(n);
+    if (interrupted) continue;  // a regular file takes the write whole; a signal waits for it
+    if (error == HostError::WouldBlock && givingUp_) abandon(error, action);  // never waited for
+    if (error != HostError::None || n == 0) {
+      abandon(error == HostError::None ? HostError::NoSpace : error, action);
+    }
+    bytes.remove_prefix(n);
+    written_ += n;
   }
 }
 
-long ReportWriter::writeSome(std::string_view bytes) {
+HostError ReportWriter::writeSome(std::string_view bytes, std::size_t* count) {
   if (givingUp_ && !file_.identity.regular) {
-    return system_.writeWithoutWaiting(file_.fd, bytes.data(), bytes.size());
+    return system_.writeWithoutWaiting(file_.fd, bytes.data(), bytes.size(), count);
   }
-  return system_.write(file_.fd, bytes.data(), bytes.size());
+  return system_.write(file_.fd, bytes.data(), bytes.size(), count);
 }
 
-void ReportWriter::abandon(int error, Action action) {
+void ReportWriter::abandon(HostError error, Action action) {
   // A write that the disk or the file-size limit took in part leaves no piece of a line.
   const std::uint64_t kept = lineEndWithin(written_);
   if (file_.identity.regular && written_ > kept) system_.truncate(file_.fd, kept);

@@ -16,6 +16,7 @@ namespace tavrik {
 
 class System;
 struct OpenFile;
+enum class HostError;
 
 /// Writes the lines of one file open for writing, each in one step: begun,
 /// put in place (and added to, for a long one), ended with CR LF. A line put
@@ -86,10 +87,10 @@ class ReportWriter {
   /// Writes bytes whole, or stops the run: a failure, or a signal while a
   /// device or pipe makes the write wait.
   void writeOut(std::string_view bytes, Action action);
-  long writeSome(std::string_view bytes);
+  HostError writeSome(std::string_view bytes, std::size_t* count);
   /// Closes the file after its write failed, with its whole lines only, and
   /// stops with the matching code.
-  [[noreturn]] void abandon(int error, Action action);
+  [[noreturn]] void abandon(HostError error, Action action);
 
   System& system_;
   OpenFile& file_;

@@ -13,7 +13,7 @@ bool isKnownSameFile(const FileInfo& a, const FileInfo& b) {
 bool takesConsoleText(System& system, const FileInfo& file) {
   for (int fd : {StandardOutput, StandardError}) {
     FileInfo stream;
-    if (system.statDescriptor(fd, &stream) == 0 && !stream.characterDevice &&
+    if (system.statDescriptor(fd, &stream) == HostError::None && !stream.characterDevice &&
         isKnownSameFile(stream, file)) {
       return true;
     }

@@ -36,9 +36,15 @@ enum class HostError {
   SymbolicLink,      ///< the name is a symbolic link, which the open does not follow
   NoReader,          ///< a FIFO or device with nobody at its other end
   Interrupted,       ///< a signal came first
+  WouldBlock,        ///< a write that does not wait found no room
+  FileTooLarge,      ///< past the file-size limit (ulimit -f)
+  BadDescriptor,     ///< the descriptor is not open for that
   IoError,
   Other,
 };
+
+/// The HostError of an errno value.
+HostError hostErrorOfErrno(int error);
 
 /// How openAt opens a name.
 enum class OpenMode {
@@ -67,8 +73,7 @@ struct FileInfo {
   std::uint32_t links = 1;
 };
 
-/// The opens and lookups give a HostError; reads, writes and closes a negated
-/// errno value, 0, or a byte count.
+/// Every operation that can fail says why in a HostError.
 class System {
  public:
   virtual ~System() = default;
@@ -92,14 +97,17 @@ class System {
   /// True when name, in whatever directory, stands for a device that the
   /// program never opens as a file (a printer or port on Windows).
   virtual bool isDeviceName(const std::string& /*name*/) { return false; }
-  virtual long read(int fd, char* data, std::size_t size) = 0;
-  virtual long write(int fd, const char* data, std::size_t size) = 0;
-  /// Writes some of the bytes, or none (-EAGAIN) when the descriptor would make it wait.
-  virtual long writeWithoutWaiting(int fd, const char* data, std::size_t size) = 0;
+  /// Reads up to size bytes; a count of 0 is the end of the data.
+  virtual HostError read(int fd, char* data, std::size_t size, std::size_t* count) = 0;
+  /// Writes some of the bytes, as many as count says.
+  virtual HostError write(int fd, const char* data, std::size_t size, std::size_t* count) = 0;
+  /// As write, but WouldBlock when the descriptor would make it wait.
+  virtual HostError writeWithoutWaiting(int fd, const char* data, std::size_t size,
+                                        std::size_t* count) = 0;
   /// Cuts the file to length bytes.
-  virtual int truncate(int fd, std::uint64_t length) = 0;
-  virtual int close(int fd) = 0;
-  virtual int statDescriptor(int fd, FileInfo* info) = 0;
+  virtual HostError truncate(int fd, std::uint64_t length) = 0;
+  virtual HostError close(int fd) = 0;
+  virtual HostError statDescriptor(int fd, FileInfo* info) = 0;
   /// The user the program runs as, as FileInfo::owner counts users.
   virtual std::uint32_t userId() = 0;
   virtual std::string workingDirectory() = 0;

@@ -71,25 +71,17 @@ class WakeUps {
   bool armed_ = false;
 };
 
-HostError hostErrorOf(int error) {
-  switch (error) {
-    case ENOENT: return HostError::NotFound;
-    case ENOTDIR: return HostError::NotDirectory;
-    case EEXIST: return HostError::Exists;
-    case EACCES: case EPERM: return HostError::AccessDenied;
-    case EISDIR: return HostError::IsDirectory;
-    case EBUSY: case ETXTBSY: return HostError::Locked;
-    case EROFS: return HostError::ReadOnly;
-    case EMFILE: case ENFILE: return HostError::TooManyFiles;
-    case ENOSPC: return HostError::NoSpace;
-    case ENAMETOOLONG: return HostError::NameTooLong;
-    case ELOOP: return HostError::SymbolicLink;
-    case ENXIO: return HostError::NoReader;
-    case EINTR: return HostError::Interrupted;
-    case EIO: return HostError::IoError;
-    default: return error == QuotaExceeded ? HostError::NoSpace : HostError::Other;
-  }
+HostError hostErrorOf(int error) { return hostErrorOfErrno(error); }
+
+/// A byte count, or the error of a negated errno value.
+HostError countOrError(long result, std::size_t* count) {
+  if (result < 0) return hostErrorOf(static_cast<int>(-result));
+  *count = static_cast<std::size_t>(result);
+  return HostError::None;
 }
+
+/// None, or the error that errno holds after a call that gave result.
+HostError errorOfResult(int result) { return result < 0 ? hostErrorOf(errno) : HostError::None; }
 
 int openFlags(OpenMode mode) {
   switch (mode) {
@@ -287,31 +279,32 @@ HostError PosixSystem::listDirectory(int directory, std::vector<std::string>* na
   return HostError::None;
 }
 
-long PosixSystem::read(int fd, char* data, std::size_t size) {
-  if (!readyUnlessChangesCome(fd, POLLIN)) return -EINTR;
+HostError PosixSystem::read(int fd, char* data, std::size_t size, std::size_t* count) {
+  if (!readyUnlessChangesCome(fd, POLLIN)) return HostError::Interrupted;
   ssize_t n = ::read(fd, data, size);
-  return n < 0 ? -errno : static_cast<long>(n);
+  return countOrError(n < 0 ? -errno : static_cast<long>(n), count);
 }
 
-long PosixSystem::write(int fd, const char* data, std::size_t size) {
-  return writeWhenReady(fd, data, size);
+HostError PosixSystem::write(int fd, const char* data, std::size_t size, std::size_t* count) {
+  return countOrError(writeWhenReady(fd, data, size), count);
 }
 
-long PosixSystem::writeWithoutWaiting(int fd, const char* data, std::size_t size) {
-  return writeAtOnce(fd, data, size);
+HostError PosixSystem::writeWithoutWaiting(int fd, const char* data, std::size_t size,
+                                           std::size_t* count) {
+  return countOrError(writeAtOnce(fd, data, size), count);
 }
 
-int PosixSystem::truncate(int fd, std::uint64_t length) {
-  return negatedErrno(::ftruncate(fd, static_cast<off_t>(length)));
+HostError PosixSystem::truncate(int fd, std::uint64_t length) {
+  return errorOfResult(::ftruncate(fd, static_cast<off_t>(length)));
 }
 
-int PosixSystem::close(int fd) { return negatedErrno(::close(fd)); }
+HostError PosixSystem::close(int fd) { return errorOfResult(::close(fd)); }
 
-int PosixSystem::statDescriptor(int fd, FileInfo* info) {
+HostError PosixSystem::statDescriptor(int fd, FileInfo* info) {
   struct stat st {};
-  if (::fstat(fd, &st) != 0) return -errno;
+  if (::fstat(fd, &st) != 0) return hostErrorOf(errno);
   fillInfo(st, info);
-  return 0;
+  return HostError::None;
 }
 
 std::uint32_t PosixSystem::userId() { return static_cast<std::uint32_t>(::geteuid()); }

@@ -28,12 +28,13 @@ class PosixSystem : public System, public TerminalHost {
                    FileInfo* info) override;
   HostError readLinkAt(int directory, const std::string& name, std::string* target) override;
   HostError listDirectory(int directory, std::vector<std::string>* names) override;
-  long read(int fd, char* data, std::size_t size) override;
-  long write(int fd, const char* data, std::size_t size) override;
-  long writeWithoutWaiting(int fd, const char* data, std::size_t size) override;
-  int truncate(int fd, std::uint64_t length) override;
-  int close(int fd) override;
-  int statDescriptor(int fd, FileInfo* info) override;
+  HostError read(int fd, char* data, std::size_t size, std::size_t* count) override;
+  HostError write(int fd, const char* data, std::size_t size, std::size_t* count) override;
+  HostError writeWithoutWaiting(int fd, const char* data, std::size_t size,
+                                std::size_t* count) override;
+  HostError truncate(int fd, std::uint64_t length) override;
+  HostError close(int fd) override;
+  HostError statDescriptor(int fd, FileInfo* info) override;
   std::uint32_t userId() override;
   std::string workingDirectory() override;
   /// The one drive, "C:", is the root of the file system.

@@ -56,23 +56,16 @@ int errorNumber(DWORD error) {
 
 int lastError() { return -errorNumber(GetLastError()); }
 
-HostError hostErrorOf(DWORD error) {
-  switch (error) {
-    case ERROR_FILE_NOT_FOUND: return HostError::NotFound;
-    case ERROR_FILE_EXISTS: case ERROR_ALREADY_EXISTS: return HostError::Exists;
-    case ERROR_PATH_NOT_FOUND: case ERROR_INVALID_DRIVE: case ERROR_BAD_NETPATH:
-    case ERROR_BAD_NET_NAME: case ERROR_DIRECTORY: return HostError::NotDirectory;
-    case ERROR_ACCESS_DENIED: return HostError::AccessDenied;
-    case ERROR_SHARING_VIOLATION: case ERROR_LOCK_VIOLATION: return HostError::Locked;
-    case ERROR_WRITE_PROTECT: return HostError::ReadOnly;
-    case ERROR_TOO_MANY_OPEN_FILES: return HostError::TooManyFiles;
-    case ERROR_DISK_FULL: case ERROR_HANDLE_DISK_FULL: return HostError::NoSpace;
-    case ERROR_FILENAME_EXCED_RANGE: case ERROR_INVALID_NAME: return HostError::NameTooLong;
-    default: return HostError::IoError;
-  }
-}
+HostError hostErrorOf(DWORD error) { return hostErrorOfErrno(errorNumber(error)); }
 
 HostError lastHostError() { return hostErrorOf(GetLastError()); }
+
+/// A byte count, or the error of a negated errno value.
+HostError countOrError(long result, std::size_t* count) {
+  if (result < 0) return hostErrorOfErrno(static_cast<int>(-result));
+  *count = static_cast<std::size_t>(result);
+  return HostError::None;
+}
 
 bool isConsole(HANDLE handle) {
   DWORD mode = 0;
@@ -107,14 +100,14 @@ std::uint64_t combine(DWORD high, DWORD low) {
   return (static_cast<std::uint64_t>(high) << 32) | low;
 }
 
-int describe(HANDLE handle, FileInfo* info) {
+HostError describe(HANDLE handle, FileInfo* info) {
   BY_HANDLE_FILE_INFORMATION data{};
   if (GetFileType(handle) != FILE_TYPE_DISK) {
     *info = FileInfo{};
     info->characterDevice = GetFileType(handle) == FILE_TYPE_CHAR;
-    return 0;
+    return HostError::None;
   }
-  if (!GetFileInformationByHandle(handle, &data)) return lastError();
+  if (!GetFileInformationByHandle(handle, &data)) return lastHostError();
   info->links = data.nNumberOfLinks;
   info->device = data.dwVolumeSerialNumber;
   info->inode = combine(data.nFileIndexHigh, data.nFileIndexLow);
@@ -122,7 +115,7 @@ int describe(HANDLE handle, FileInfo* info) {
   info->directory = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   info->regular = !info->directory && (data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) == 0;
   info->hidden = (data.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0;
-  return 0;
+  return HostError::None;
 }
 
 /// One WriteFile of at most 1 GiB; -EBADF for a descriptor that is not open.
@@ -251,7 +244,7 @@ HostError Win32System::openPath(const std::string& path, OpenMode mode, int* fd)
   if (opened == INVALID_HANDLE_VALUE) return lastHostError();
   if (mode == OpenMode::Directory) {
     FileInfo info;
-    if (describe(opened, &info) != 0 || !info.directory) {
+    if (describe(opened, &info) != HostError::None || !info.directory) {
       CloseHandle(opened);
       return HostError::NotDirectory;
     }
@@ -277,9 +270,9 @@ HostError Win32System::statAt(int directory, const std::string& name, bool, File
   HANDLE file = CreateFileA(path.c_str(), 0, SharedAccess | FILE_SHARE_DELETE, nullptr,
                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE) return lastHostError();
-  int result = describe(file, info);
+  HostError result = describe(file, info);
   CloseHandle(file);
-  return result == 0 ? HostError::None : HostError::IoError;
+  return result;
 }
 
 HostError Win32System::readLinkAt(int, const std::string&, std::string*) {
@@ -306,44 +299,52 @@ HostError Win32System::listDirectory(int directory, std::vector<std::string>* na
   return HostError::None;
 }
 
-long Win32System::read(int fd, char* data, std::size_t size) {
+HostError Win32System::read(int fd, char* data, std::size_t size, std::size_t* count) {
   HANDLE file = handle(fd);
-  if (file == nullptr) return -EBADF;
+  if (file == nullptr) return HostError::BadDescriptor;
   DWORD got = 0;
   DWORD asked = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
-  if (ReadFile(file, data, asked, &got, nullptr)) return static_cast<long>(got);
+  *count = 0;
+  if (ReadFile(file, data, asked, &got, nullptr)) {
+    *count = got;
+    return HostError::None;
+  }
   DWORD error = GetLastError();
-  return error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF ? 0 : -errorNumber(error);
+  return error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF ? HostError::None
+                                                                 : hostErrorOf(error);
 }
 
-long Win32System::write(int fd, const char* data, std::size_t size) {
-  return writeHandle(handle(fd), data, size);
+HostError Win32System::write(int fd, const char* data, std::size_t size, std::size_t* count) {
+  return countOrError(writeHandle(handle(fd), data, size), count);
 }
 
-long Win32System::writeWithoutWaiting(int fd, const char* data, std::size_t size) {
-  return writeHandleWithoutWaiting(handle(fd), data, size);
+HostError Win32System::writeWithoutWaiting(int fd, const char* data, std::size_t size,
+                                           std::size_t* count) {
+  return countOrError(writeHandleWithoutWaiting(handle(fd), data, size), count);
 }
 
-int Win32System::truncate(int fd, std::uint64_t length) {
+HostError Win32System::truncate(int fd, std::uint64_t length) {
   HANDLE file = handle(fd);
-  if (file == nullptr) return -EBADF;
+  if (file == nullptr) return HostError::BadDescriptor;
   LARGE_INTEGER zero{}, position{}, end{};
   end.QuadPart = static_cast<LONGLONG>(length);
-  if (!SetFilePointerEx(file, zero, &position, FILE_CURRENT)) return lastError();
-  if (!SetFilePointerEx(file, end, nullptr, FILE_BEGIN) || !SetEndOfFile(file)) return lastError();
-  return SetFilePointerEx(file, position, nullptr, FILE_BEGIN) ? 0 : lastError();
+  if (!SetFilePointerEx(file, zero, &position, FILE_CURRENT)) return lastHostError();
+  if (!SetFilePointerEx(file, end, nullptr, FILE_BEGIN) || !SetEndOfFile(file)) {
+    return lastHostError();
+  }
+  return SetFilePointerEx(file, position, nullptr, FILE_BEGIN) ? HostError::None : lastHostError();
 }
 
-int Win32System::close(int fd) {
+HostError Win32System::close(int fd) {
   HANDLE file = handle(fd);
-  if (file == nullptr) return -EBADF;
+  if (file == nullptr) return HostError::BadDescriptor;
   handles_[static_cast<std::size_t>(fd)] = nullptr;
-  return CloseHandle(file) ? 0 : lastError();
+  return CloseHandle(file) ? HostError::None : lastHostError();
 }
 
-int Win32System::statDescriptor(int fd, FileInfo* info) {
+HostError Win32System::statDescriptor(int fd, FileInfo* info) {
   HANDLE file = handle(fd);
-  if (file == nullptr || file == INVALID_HANDLE_VALUE) return -EBADF;
+  if (file == nullptr || file == INVALID_HANDLE_VALUE) return HostError::BadDescriptor;
   return describe(file, info);
 }
 
@@ -388,7 +389,7 @@ long Win32System::writeStreamWithoutWaiting(int fd, const char* data, std::size_
 bool Win32System::writesMayWait(int fd) {
   HANDLE file = handle(fd);
   FileInfo info;
-  return file == nullptr || file == INVALID_HANDLE_VALUE || describe(file, &info) != 0 ||
+  return file == nullptr || file == INVALID_HANDLE_VALUE || describe(file, &info) != HostError::None ||
          !info.regular;
 }
 

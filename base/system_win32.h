@@ -47,12 +47,13 @@ class Win32System : public System, public TerminalHost {
   /// Every device but NUL, which Windows finds in every directory: no port,
   /// printer or console is ever read or written as a file.
   bool isDeviceName(const std::string& name) override;
-  long read(int fd, char* data, std::size_t size) override;
-  long write(int fd, const char* data, std::size_t size) override;
-  long writeWithoutWaiting(int fd, const char* data, std::size_t size) override;
-  int truncate(int fd, std::uint64_t length) override;
-  int close(int fd) override;
-  int statDescriptor(int fd, FileInfo* info) override;
+  HostError read(int fd, char* data, std::size_t size, std::size_t* count) override;
+  HostError write(int fd, const char* data, std::size_t size, std::size_t* count) override;
+  HostError writeWithoutWaiting(int fd, const char* data, std::size_t size,
+                                std::size_t* count) override;
+  HostError truncate(int fd, std::uint64_t length) override;
+  HostError close(int fd) override;
+  HostError statDescriptor(int fd, FileInfo* info) override;
   std::uint32_t userId() override;
   std::string workingDirectory() override;
   char currentDrive() override;

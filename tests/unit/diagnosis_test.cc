@@ -30,13 +30,15 @@ class WindowsPaths : public testing::FakeSystem {
     return HostError::None;
   }
   HostError listDirectory(int, std::vector<std::string>*) override { return HostError::NotFound; }
-  int statDescriptor(int fd, FileInfo* info) override {
+  HostError statDescriptor(int fd, FileInfo* info) override {
     if (fd < FirstDirectory) return FakeSystem::statDescriptor(fd, info);
     *info = FileInfo{};
     info->directory = true;
-    return 0;
+    return HostError::None;
   }
-  int close(int fd) override { return fd < FirstDirectory ? FakeSystem::close(fd) : 0; }
+  HostError close(int fd) override {
+    return fd < FirstDirectory ? FakeSystem::close(fd) : HostError::None;
+  }
 
  private:
   static constexpr int FirstDirectory = 1000;

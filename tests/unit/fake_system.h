@@ -12,10 +12,13 @@ namespace tavrik::testing {
 
 class FakeSystem : public HostSystem {
  public:
-  /// When set, consulted before each file write: return 0 to let it pass, a
-  /// smaller count than size to have only that many bytes taken, or a negated
-  /// errno value to fail it.
-  std::function<int(int fd, std::size_t size)> writeFault;
+  /// What a write that writeFault injects into does: fail, or take fewer bytes.
+  struct WriteFault {
+    HostError error = HostError::None;
+    std::size_t taken = 0;  ///< when not 0 and no error, only this many bytes go
+  };
+  /// When set, consulted before each file write.
+  std::function<WriteFault(int fd, std::size_t size)> writeFault;
   /// When set, consulted before each open of a file (not of a directory on
   /// the way), with the name opened in its directory: an error fails it.
   std::function<HostError(const std::string& name)> openFault;
@@ -27,13 +30,13 @@ class FakeSystem : public HostSystem {
     }
     return HostSystem::openAt(directory, name, mode, mayWait, followLink, fd);
   }
-  long write(int fd, const char* data, std::size_t size) override {
+  HostError write(int fd, const char* data, std::size_t size, std::size_t* count) override {
     if (writeFault) {
-      int e = writeFault(fd, size);
-      if (e < 0) return e;
-      if (e > 0) size = static_cast<std::size_t>(e);
+      WriteFault fault = writeFault(fd, size);
+      if (fault.error != HostError::None) return fault.error;
+      if (fault.taken > 0) size = fault.taken;
     }
-    return HostSystem::write(fd, data, size);
+    return HostSystem::write(fd, data, size, count);
   }
 };
 

@@ -185,9 +185,9 @@ TEST_F(FileTableTest, AnInterruptedOpenIsTriedAgainUnlessTheSignalIsOurs) {
 /// descriptor looks like one, standard output included.
 class UnidentifiedDescriptors : public FakeSystem {
  public:
-  int statDescriptor(int fd, FileInfo* info) override {
-    int result = FakeSystem::statDescriptor(fd, info);
-    if (result == 0) *info = FileInfo{};
+  HostError statDescriptor(int fd, FileInfo* info) override {
+    HostError result = FakeSystem::statDescriptor(fd, info);
+    if (result == HostError::None) *info = FileInfo{};
     return result;
   }
 };

@@ -151,17 +151,17 @@ HostError MemorySystem::listDirectory(int directory, std::vector<std::string>* n
   return HostError::None;
 }
 
-long MemorySystem::read(int fd, char* data, std::size_t size) {
+HostError MemorySystem::read(int fd, char* data, std::size_t size, std::size_t* count) {
   OpenFile* file = openFile(fd);
-  if (file == nullptr || file->writing) return -EBADF;
+  if (file == nullptr || file->writing) return HostError::BadDescriptor;
   const Node& node = nodes_.at(file->path);
-  if (node.directory) return -EISDIR;
+  if (node.directory) return HostError::IsDirectory;
   std::size_t left = node.bytes.size() - std::min(file->offset, node.bytes.size());
-  std::size_t count = std::min(size, left);
-  if (readLimit != 0) count = std::min(count, readLimit);
-  std::memcpy(data, node.bytes.data() + file->offset, count);
-  file->offset += count;
-  return static_cast<long>(count);
+  *count = std::min(size, left);
+  if (readLimit != 0) *count = std::min(*count, readLimit);
+  std::memcpy(data, node.bytes.data() + file->offset, *count);
+  file->offset += *count;
+  return HostError::None;
 }
 
 long MemorySystem::writeStream(int fd, const char* data, std::size_t size) {
@@ -170,32 +170,34 @@ long MemorySystem::writeStream(int fd, const char* data, std::size_t size) {
   return static_cast<long>(size);
 }
 
-long MemorySystem::write(int fd, const char* data, std::size_t size) {
+HostError MemorySystem::write(int fd, const char* data, std::size_t size, std::size_t* count) {
   OpenFile* file = openFile(fd);
-  if (file == nullptr || !file->writing) return -EBADF;
+  if (file == nullptr || !file->writing) return HostError::BadDescriptor;
   std::string& bytes = nodes_.at(file->path).bytes;
   if (bytes.size() < file->offset + size) bytes.resize(file->offset + size);
   bytes.replace(file->offset, size, data, size);
   file->offset += size;
-  return static_cast<long>(size);
+  *count = size;
+  return HostError::None;
 }
 
-int MemorySystem::truncate(int fd, std::uint64_t length) {
+HostError MemorySystem::truncate(int fd, std::uint64_t length) {
   OpenFile* file = openFile(fd);
-  if (file == nullptr) return -EBADF;
-  if (!file->writing) return -EINVAL;
+  if (file == nullptr || !file->writing) return HostError::BadDescriptor;
   std::string& bytes = nodes_.at(file->path).bytes;
   bytes.resize(std::min<std::uint64_t>(bytes.size(), length));
-  return 0;
+  return HostError::None;
 }
 
-int MemorySystem::close(int fd) { return open_.erase(fd) == 1 ? 0 : -EBADF; }
+HostError MemorySystem::close(int fd) {
+  return open_.erase(fd) == 1 ? HostError::None : HostError::BadDescriptor;
+}
 
-int MemorySystem::statDescriptor(int fd, FileInfo* info) {
+HostError MemorySystem::statDescriptor(int fd, FileInfo* info) {
   OpenFile* file = openFile(fd);
-  if (file == nullptr) return -EBADF;
+  if (file == nullptr) return HostError::BadDescriptor;
   *info = describe(nodes_.at(file->path));
-  return 0;
+  return HostError::None;
 }
 
 int MemorySystem::openControllingTerminal() { return -ENXIO; }

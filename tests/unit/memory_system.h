@@ -45,14 +45,15 @@ class MemorySystem : public System, public TerminalHost {
   /// The memory host has no symbolic links.
   HostError readLinkAt(int, const std::string&, std::string*) override { return HostError::Other; }
   HostError listDirectory(int directory, std::vector<std::string>* names) override;
-  long read(int fd, char* data, std::size_t size) override;
-  long write(int fd, const char* data, std::size_t size) override;
-  long writeWithoutWaiting(int fd, const char* data, std::size_t size) override {
-    return write(fd, data, size);
+  HostError read(int fd, char* data, std::size_t size, std::size_t* count) override;
+  HostError write(int fd, const char* data, std::size_t size, std::size_t* count) override;
+  HostError writeWithoutWaiting(int fd, const char* data, std::size_t size,
+                                std::size_t* count) override {
+    return write(fd, data, size, count);
   }
-  int truncate(int fd, std::uint64_t length) override;
-  int close(int fd) override;
-  int statDescriptor(int fd, FileInfo* info) override;
+  HostError truncate(int fd, std::uint64_t length) override;
+  HostError close(int fd) override;
+  HostError statDescriptor(int fd, FileInfo* info) override;
   std::uint32_t userId() override { return 0; }
   std::string workingDirectory() override { return workingDirectory_; }
   char currentDrive() override { return 'C'; }

@@ -81,7 +81,7 @@ TEST_F(ReportWriterTest, FullDiskClosesTheFileAndKeepsTheWholeLinesWritten) {
     writeLine(files, 1, "kept");
     files.closeFile(1);
     for (const std::string& line : c.lines) writeLine(files, 2, line);
-    system_.writeFault = [](int, std::size_t) { return -ENOSPC; };
+    system_.writeFault = [](int, std::size_t) { return testing::FakeSystem::WriteFault{HostError::NoSpace}; };
     writeLine(files, 2, "more");
     EXPECT_EQ(failureOf([&] { files.closeFile(2); }), ErrorCode::DiskFull);
     system_.writeFault = nullptr;
@@ -119,7 +119,7 @@ TEST_F(ReportWriterTest, ADiskTakingAWriteInPartKeepsTheWholeLinesWithinIt) {
       system_.writeFault = [room = c.room](int, std::size_t size) mutable {
         const std::size_t taken = std::min(room, size);
         room -= taken;
-        return taken == 0 ? -ENOSPC : taken == size ? 0 : static_cast<int>(taken);
+        return testing::FakeSystem::WriteFault{taken == 0 ? HostError::NoSpace : HostError::None, taken};
       };
       const ErrorCode failure = failureOf([&] {
         ReportWriter& writer = files.writerOf(1);
@@ -150,11 +150,14 @@ TEST_F(ReportWriterTest, WriteFailuresMapToCodes) {
       {EPIPE, ErrorCode::DeviceIoError},
   };
   if (QuotaExceeded > 0) cases.emplace_back(QuotaExceeded, ErrorCode::DiskFull);
+  // As the host names them: each errno value through the host's own mapping.
   for (const auto& [error, code] : cases) {
     FileTable files(system_);
     files.openForWriting("A.TXT", 1, Subject::PlainReport);
     writeLine(files, 1, "x");
-    system_.writeFault = [error = error](int, std::size_t) { return -error; };
+    system_.writeFault = [error = error](int, std::size_t) {
+      return testing::FakeSystem::WriteFault{hostErrorOfErrno(error)};
+    };
     EXPECT_EQ(failureOf([&] { files.closeFile(1); }), code) << error;
     system_.writeFault = nullptr;
   }

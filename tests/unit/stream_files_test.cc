@@ -45,12 +45,12 @@ TEST(StreamFiles, OnlyAKnownIdentityMakesTwoDescriptorsOneFile) {
 class StreamsSystem : public testing::FakeSystem {
  public:
   std::optional<FileInfo> output, errors;
-  int statDescriptor(int fd, FileInfo* info) override {
+  HostError statDescriptor(int fd, FileInfo* info) override {
     if (fd != 1 && fd != 2) return FakeSystem::statDescriptor(fd, info);
     const std::optional<FileInfo>& stream = fd == 1 ? output : errors;
-    if (!stream) return -EBADF;
+    if (!stream) return HostError::BadDescriptor;
     *info = *stream;
-    return 0;
+    return HostError::None;
   }
 };
 

@@ -53,7 +53,8 @@ TEST(PosixSystem, AWriteThatWouldWaitGivesWayToASignalThatCameBeforeIt) {
   EXPECT_TRUE(endsWellInTime([&] {
     noteSignal(SIGTERM);
     PosixSystem system;
-    return system.write(ends[1], "x", 1) == -EINTR;
+    std::size_t count = 0;
+    return system.write(ends[1], "x", 1, &count) == HostError::Interrupted;
   }));
   close(ends[0]);
   close(ends[1]);
@@ -67,7 +68,8 @@ TEST(PosixSystem, AReadThatWouldWaitGivesWayToASignalThatCameBeforeIt) {
     noteSignal(SIGTERM);
     PosixSystem system;
     char byte;
-    return system.read(ends[0], &byte, 1) == -EINTR;
+    std::size_t count = 0;
+    return system.read(ends[0], &byte, 1, &count) == HostError::Interrupted;
   }));
   close(ends[0]);
   close(ends[1]);

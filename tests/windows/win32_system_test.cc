@@ -168,7 +168,7 @@ TEST(Pipes, AWriteThatMustNotWaitTakesWhatFitsThenNothing) {
     SetStdHandle(STD_OUTPUT_HANDLE, standardOutput);
     const std::string block(1024, 'x');
     for (int i = 0; i < 1024; ++i) {
-      last = system.writeWithoutWaiting(1, block.data(), block.size());
+      last = system.writeStreamWithoutWaiting(1, block.data(), block.size());
       if (last <= 0) break;
       taken += last;
     }
@@ -177,8 +177,8 @@ TEST(Pipes, AWriteThatMustNotWaitTakesWhatFitsThenNothing) {
     char buffer[8192];
     DWORD got = 0;
     ASSERT_TRUE(ReadFile(reading, buffer, sizeof buffer, &got, nullptr));
-    EXPECT_GT(system.writeWithoutWaiting(1, block.data(), block.size()), 0) << "room again";
-    EXPECT_EQ(system.write(1, block.data(), block.size()), 1024) << "writes wait again";
+    EXPECT_GT(system.writeStreamWithoutWaiting(1, block.data(), block.size()), 0) << "room again";
+    EXPECT_EQ(system.writeStream(1, block.data(), block.size()), 1024) << "writes wait again";
   }
   CloseHandle(reading);
   CloseHandle(writing);
