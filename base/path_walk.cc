@@ -34,12 +34,20 @@ PathWalk::PathWalk(System& system, const std::string& root, const std::vector<Na
   }
   system_.statDescriptor(top.fd, &top.info);
   levels_.push_back(std::move(top));
-  for (std::size_t i = 0; i + 1 < parts.size(); ++i) walkPart(parts[i], step);
+  try {
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i) walkPart(parts[i], step);
+  } catch (...) {
+    closeAll();  // no destructor runs for a walk that its constructor left
+    throw;
+  }
   if (!parts.empty()) last_ = parts.back();
 }
 
-PathWalk::~PathWalk() {
+PathWalk::~PathWalk() { closeAll(); }
+
+void PathWalk::closeAll() {
   for (const Level& level : levels_) system_.close(level.fd);
+  levels_.clear();
 }
 
 std::string PathWalk::pathOf(const std::string& entry) const {

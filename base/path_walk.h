@@ -74,6 +74,7 @@ class PathWalk {
   /// Walks the parts of a link's text from the link's directory or the root.
   void walkTarget(const std::string& text, Step step);
   void goUp();
+  void closeAll();
   /// The entry of the current directory that part names, or empty.
   std::string match(const NamePart& part);
   void checkLinkRule(const std::string& entry, const FileInfo& link, Step step);
