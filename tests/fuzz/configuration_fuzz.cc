@@ -21,11 +21,8 @@ namespace {
   std::abort();
 }
 
-/// A value as the configuration keeps it: upper-cased, no blank at the end.
+/// A path as the configuration keeps it: in the case it was written in, no blank at the end.
 void checkValue(std::string_view key, std::string_view value) {
-  for (char c : value) {
-    if (c >= 'a' && c <= 'z') report(std::string(key) + " holds a lower-case letter");
-  }
   if (value.ends_with(' ')) report(std::string(key) + " ends in a blank");
 }
 
