@@ -175,9 +175,9 @@ void noteConfigurationLine(std::string_view rawLine, ConfigurationNotes& notes) 
 }
 
 void readConfiguration(LineDecoder& lines, RunSettings& settings, ConfigurationNotes* notes) {
-  for (std::string_view line; lines.next(line);) {
-    applyConfigurationLine(line, settings);
-    if (notes != nullptr) noteConfigurationLine(line, *notes);
+  for (DecodedLine line; lines.next(line);) {
+    applyConfigurationLine(line.text, settings);
+    if (notes != nullptr) noteConfigurationLine(line.text, *notes);
   }
   if (notes != nullptr) notes->lineFeedsWithoutCarriageReturn = lines.heldLoneLineFeeds();
 }

@@ -72,7 +72,7 @@ class Program {
   void readSettings();
   void scanLog();
   /// Hands one log line to the scanner, and a counted transfer on to the reports.
-  void scanLine(std::string_view line);
+  void scanLine(const DecodedLine& line);
   void openReports();
   void reportTransfer(const TransferView& record);
   void finishReports();
@@ -194,14 +194,18 @@ void Program::scanLog() {
   openReports();
   LineDecoder& lines = files_.readerOf(log);
   scan_.shareLinesOf(lines);
-  for (std::string_view line; lines.next(line);) scanLine(line);
+  lines.setAliasAnchors(settings_.useAlias);
+  // A line without an anchor holds no marker: the scanner need not see it.
+  for (DecodedLine line; lines.next(line);) {
+    if (line.anchored) scanLine(line);
+  }
   const bool loneLineFeeds = lines.heldLoneLineFeeds();
   finishReports();
   files_.closeFile(log);
   if (loneLineFeeds) console_.writeNote(explainLineFeeds(settings_.logPath));
 }
 
-void Program::scanLine(std::string_view line) {
+void Program::scanLine(const DecodedLine& line) {
   if (scanLogLine(scan_, line, settings_.useAlias) && computeTransferFigures(scan_, rates_, figures_)) {
     updateBestTransfers(best_, figures_, settings_.calcTopEff);
     reportTransfer(figures_.transfer);

@@ -12,21 +12,51 @@ constexpr char CtrlZ = '\x1A';
 }  // namespace
 
 LineDecoder::LineDecoder(LineSource& source)
-    : source_(source), block_(std::make_unique<char[]>(Block + NulStopRoom)) {
+    : source_(source),
+      block_(std::make_unique<char[]>(Block + NulStopRoom)),
+      marks_(std::make_unique<StepMarks[]>(marksFor(Block))) {
   fillBlock(0);
+  step_ = marks_.get();
+  stepStart_ = block_.get();
 }
 
 void LineDecoder::fillBlock(std::size_t count) {
   block_[count] = '\0';
   next_ = block_.get();
   end_ = block_.get() + count;
+  marked_ = false;
 }
 
 bool LineDecoder::refill() {
   fillBlock(0);
   std::size_t count = source_.read(block_.get(), Block);
   fillBlock(count);
+  markBlock(count);
   return count > 0;
+}
+
+void LineDecoder::markBlock(std::size_t count) {
+  if (!lineEnds_) {
+    const char* lineEnd = findLineBreak(block_.get(), end_);
+    if (lineEnd == end_) return;  // the first line goes on: nothing decides yet
+    lineEnds_ = *lineEnd == CarriageReturn ? LineEnds::CarriageReturn : LineEnds::LineFeed;
+  }
+  blockPassFor({*lineEnds_, aliases_})(block_.get(), count, marks_.get());
+  marked_ = true;
+}
+
+void LineDecoder::followCursor() {
+  if (!marked_ || endFlag_) {
+    stopBits_ = ~std::uint64_t{0};
+    return;
+  }
+  const auto at = static_cast<std::size_t>(next_ - block_.get());
+  step_ = &marks_[at / BlockStep];
+  stepStart_ = block_.get() + at / BlockStep * BlockStep;
+  const std::uint64_t fromCursor = ~std::uint64_t{0} << (at % BlockStep);
+  endBits_ = step_->ends & fromCursor;
+  anchorBits_ = step_->anchors & fromCursor;
+  stopBits_ = step_->stops & fromCursor;
 }
 
 bool LineDecoder::atEnd() {
@@ -34,29 +64,22 @@ bool LineDecoder::atEnd() {
   return endFlag_;
 }
 
-void LineDecoder::park() {
-  if (parkedAt_ != nullptr) return;
-  parkedAt_ = next_;
-  next_ = end_;
-}
-
-void LineDecoder::unpark() {
-  if (parkedAt_ == nullptr) return;
-  next_ = parkedAt_;
-  parkedAt_ = nullptr;
-}
-
 void LineDecoder::markEnd() {
   endFlag_ = true;
   next_ = end_;
 }
 
-bool LineDecoder::nextOutOfLine(std::string_view& line) {
+bool LineDecoder::nextOutOfLine(DecodedLine& line) {
   checkInterrupts();
-  unpark();
-  if (atEnd()) return false;
+  if (atEnd()) {
+    followCursor();
+    return false;
+  }
   // The first line comes this way, as the block is empty: its end decides the line ends.
-  line = takeLine();
+  line = {takeLine(), true, {}};
+  followCursor();
+  // A huge gathered line is let go at the next call, which comes this way too.
+  if (line_.capacity() > KeptLineCapacity) stopBits_ = ~std::uint64_t{0};
   return true;
 }
 
@@ -67,22 +90,21 @@ std::string_view LineDecoder::takeLine() {
   // byte there too, or in an LF.
   const char* start = next_;
   const char* special = findLineControlBeforeNul(start);
-  if (special + 1 < end_ && *special == CarriageReturn && ends_ != LineEnds::LineFeed) {
-    ends_ = LineEnds::CarriageReturn;
+  if (special + 1 < end_ && *special == CarriageReturn && lineEnds_ != LineEnds::LineFeed) {
+    lineEnds_ = LineEnds::CarriageReturn;
     std::string_view line(start, static_cast<std::size_t>(special - start));
     next_ = special + 1;
     takeByteAfterCarriageReturn();
     return line;
   }
-  if (*special == LineFeed && ends_ != LineEnds::CarriageReturn) {
-    ends_ = LineEnds::LineFeed;
+  if (*special == LineFeed && lineEnds_ != LineEnds::CarriageReturn) {
+    lineEnds_ = LineEnds::LineFeed;
     next_ = special + 1;
     return {start, static_cast<std::size_t>(special - start)};
   }
   std::string_view line = gatherLine();
   if (line_.capacity() > KeptLineCapacity) {
     line_.fit();  // a text that shares the line holds no unused room
-    park();       // to be let go at the next call
     line = line_.view();
   }
   return line;
@@ -125,7 +147,7 @@ std::string_view LineDecoder::gatherLine() {
         markEnd();
         return line_.view();
       case CarriageReturn:
-        if (ends_ == LineEnds::LineFeed) {
+        if (lineEnds_ == LineEnds::LineFeed) {
           if (!haveByte()) {  // a CR at the end stays in the line, and nothing is read after it
             addToLine(&CarriageReturn, 1);
             markEnd();
@@ -138,7 +160,7 @@ std::string_view LineDecoder::gatherLine() {
           addToLine(&CarriageReturn, 1);  // not directly before an LF: part of the line
           break;
         }
-        ends_ = LineEnds::CarriageReturn;
+        lineEnds_ = LineEnds::CarriageReturn;
         if (!afterLineFeed) {
           takeByteAfterCarriageReturn();
           return line_.view();
@@ -147,8 +169,8 @@ std::string_view LineDecoder::gatherLine() {
         afterLineFeed = false;
         break;
       case LineFeed:
-        if (ends_ != LineEnds::CarriageReturn) {
-          ends_ = LineEnds::LineFeed;
+        if (lineEnds_ != LineEnds::CarriageReturn) {
+          lineEnds_ = LineEnds::LineFeed;
           return line_.view();
         }
         heldLoneLineFeeds_ = true;

@@ -2,10 +2,14 @@
 // rules from the blocks that its source reads.
 #pragma once
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 
+#include "base/block_pass.h"
 #include "base/interrupts.h"
 #include "base/line_scan.h"
 #include "base/shared_bytes.h"
@@ -15,6 +19,41 @@ namespace tavrik {
 /// The longest line that a decoder gives: a longer one stops the run with
 /// "Out of string space" instead of taking ever more memory.
 constexpr std::size_t MaxLineLength = std::size_t{64} << 20;
+
+/// The anchors that the block pass found in a line: the marks of the step
+/// that holds its first byte, and that byte's place in the step.
+struct LineAnchors {
+  const StepMarks* step = nullptr;  ///< null when the line was gathered and was not marked
+  std::size_t offset = 0;
+};
+
+/// Calls visit(offset), in order, for each anchor of a marked line of size bytes.
+template <class Visit>
+void forEachAnchor(LineAnchors anchors, std::size_t size, Visit visit) {
+  // A line may begin a step or two after the one its decoder stood in.
+  const StepMarks* step = anchors.step + anchors.offset / BlockStep;
+  const std::size_t offset = anchors.offset % BlockStep;
+  const std::size_t end = offset + size;  // counted from the first byte of the line's first step
+  std::uint64_t bits = step->anchors & (~std::uint64_t{0} << offset);
+  for (std::size_t stepStart = 0;;) {
+    for (; bits != 0; bits &= bits - 1) {
+      const std::size_t at = stepStart + static_cast<std::size_t>(std::countr_zero(bits));
+      if (at >= end) return;
+      visit(at - offset);
+    }
+    stepStart += BlockStep;
+    if (stepStart >= end) return;
+    bits = (++step)->anchors;
+  }
+}
+
+/// A line that a decoder gives: its text without the line end, valid until the next call.
+struct DecodedLine {
+  std::string_view text;
+  /// False only when the block pass found no anchor in the line: it holds no marker.
+  bool anchored = true;
+  LineAnchors anchors;
+};
 
 /// Where a decoder's bytes come from.
 class LineSource {
@@ -32,9 +71,10 @@ class LineSource {
 /// and any other CR stays in the line. Otherwise CR, CR LF and a CR at the end
 /// end a line; an LF that does not directly follow a CR stays in the line, and
 /// so does a CR directly after such LFs. Either way NUL is dropped, and Ctrl-Z
-/// or the end of the data ends the last line, after which nothing is read. A
-/// line that lies whole in the block and ends in CR LF is taken inline while
-/// no signal waits.
+/// or the end of the data ends the last line, after which nothing is read.
+/// Each block is marked by the block pass once the line ends are known; a
+/// line up to the first stop of its block is taken inline from the marks
+/// while no signal waits.
 class LineDecoder {
  public:
   /// Bytes read from the source in one go.
@@ -44,9 +84,13 @@ class LineDecoder {
   LineDecoder(const LineDecoder&) = delete;
   LineDecoder& operator=(const LineDecoder&) = delete;
 
-  /// Takes the next line without its line end (valid until the next call),
-  /// or gives false when nothing is left to read.
-  bool next(std::string_view& line);
+  /// Whether "s:" anchors a line too, for a scanner that looks for aliases;
+  /// set before the first line.
+  void setAliasAnchors(bool aliases) { aliases_ = aliases; }
+
+  /// Takes the next line (valid until the next call), or gives false when
+  /// nothing is left to read.
+  bool next(DecodedLine& line);
 
   /// True when a source read by CR kept an LF inside a line: a line that
   /// ended in LF alone was read as part of the line before.
@@ -60,16 +104,18 @@ class LineDecoder {
  private:
   /// Every line that the inline path leaves; never inlined, so that the loop
   /// around next keeps its registers.
-  [[gnu::noinline]] bool nextOutOfLine(std::string_view& line);
+  [[gnu::noinline]] bool nextOutOfLine(DecodedLine& line);
   /// Puts the bytes that a read has brought in the block behind the cursor.
   void fillBlock(std::size_t count);
   bool refill();
+  /// Marks a block read, once its first CR or LF has decided the line ends.
+  void markBlock(std::size_t count);
+  /// Points the inline path's marks at the cursor, or sends it out of line
+  /// when the block has none.
+  void followCursor();
   /// True when a byte is there to look at; reads the next block when needed.
   bool haveByte() { return next_ < end_ || refill(); }
   bool atEnd();
-  /// Sends the next call out of line: the inline path finds the cursor at the NUL.
-  void park();
-  void unpark();
   /// Sets the end flag; nothing more is taken from the block.
   void markEnd();
   /// The next line of a source that is not at its end.
@@ -82,26 +128,54 @@ class LineDecoder {
   LineSource& source_;
   /// The block read last; a NUL follows its bytes, and NulStopRoom bytes from it on may be read.
   std::unique_ptr<char[]> block_;
+  std::unique_ptr<StepMarks[]> marks_;
   /// The bytes of the block not yet taken.
   const char* next_;
   const char* end_;
-  /// Where the cursor stands while it is parked at the NUL behind the block.
-  const char* parkedAt_ = nullptr;
+  /// The step of the inline path and its first byte, and the marks of that
+  /// step from the cursor on: a stop anywhere sends a line out of line.
+  const StepMarks* step_;
+  const char* stepStart_;
+  std::uint64_t endBits_ = 0;
+  std::uint64_t anchorBits_ = 0;
+  std::uint64_t stopBits_ = ~std::uint64_t{0};
+  bool marked_ = false;  // whether marks_ holds the block's marks
   bool endFlag_ = false;
+  bool aliases_ = false;
   /// What ends a line, set by the first CR or LF byte.
-  enum class LineEnds { Undecided, CarriageReturn, LineFeed } ends_ = LineEnds::Undecided;
+  std::optional<LineEnds> lineEnds_;
   bool heldLoneLineFeeds_ = false;
   /// A line gathered out of line; a new buffer when a kept text shares the last one.
   SharedBytes line_;
 };
 
-inline bool LineDecoder::next(std::string_view& line) {
-  const char* start = next_;
-  const char* control = findLineControlBeforeNul(start);
-  if (control[0] == '\r' && control[1] == '\n' && !interruptPending()) [[likely]] {
-    line = std::string_view(start, static_cast<std::size_t>(control - start));
-    next_ = control + 2;
-    return true;
+inline bool LineDecoder::next(DecodedLine& line) {
+  const char* const start = next_;
+  const LineAnchors anchors{step_, static_cast<std::size_t>(start - stepStart_)};
+  std::uint64_t anchored = 0;
+  for (;;) {
+    // The bits up to the first end of the step, or all of them when it has none.
+    const std::uint64_t upToEnd = endBits_ ^ (endBits_ - 1);
+    if ((stopBits_ & upToEnd) != 0) break;
+    if (endBits_ != 0) {
+      if (interruptPending()) break;
+      const char* const end = stepStart_ + std::countr_zero(endBits_);
+      anchored |= anchorBits_ & upToEnd;
+      line.text = std::string_view(start, static_cast<std::size_t>(end - start));
+      line.anchored = anchored != 0;
+      line.anchors = anchors;
+      // Either kind of file: a CR that ends a line takes an LF directly after it along.
+      next_ = end + 1 + (end[0] == '\r' && end[1] == '\n');
+      endBits_ &= ~upToEnd;
+      anchorBits_ &= ~upToEnd;
+      return true;
+    }
+    anchored |= anchorBits_;
+    ++step_;
+    stepStart_ += BlockStep;
+    endBits_ = step_->ends;
+    anchorBits_ = step_->anchors;
+    stopBits_ = step_->stops;
   }
   return nextOutOfLine(line);
 }

@@ -39,7 +39,7 @@ void BM_ReadLines(benchmark::State& state) {
     FileTable files(system);
     files.openForReading(logPath(), 1, true, Subject::Log);
     LineDecoder& lines = files.readerOf(1);
-    for (std::string_view line; lines.next(line);) bytes += line.size() + 2;
+    for (DecodedLine line; lines.next(line);) bytes += line.text.size() + 2;
     files.closeFile(1);
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * LogLines));

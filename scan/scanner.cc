@@ -154,19 +154,23 @@ MarkerSet candidatesAt(std::string_view line, std::size_t at) {
   return LoMarkers[before] & LoMarkersFurther[byte];
 }
 
-/// Finds the markers of line, the alias marker only when it is looked for:
-/// its pair costs every block of every line.
-template <bool FindAlias>
-void findMarkers(std::string_view line, FoundMarkers& markers) {
-  const auto visit = [&](std::size_t at) {
+/// Notes the markers of line whose anchors forEachAnchor visits, in order.
+template <class ForEachAnchor>
+void noteMarkersAt(std::string_view line, FoundMarkers& markers, ForEachAnchor forEachAnchor) {
+  forEachAnchor([&](std::size_t at) {
     // Only the first occurrence of a marker counts.
     const auto candidates = static_cast<MarkerSet>(candidatesAt(line, at) & ~markers.found);
     if (candidates != 0) noteMarkers(line, at, candidates, markers);
-  };
-  if constexpr (FindAlias) {
-    forEachPair<UserPair, AliasPair, LoPair>(line, visit);
+  });
+}
+
+/// Finds the markers of line by its own pass, the alias marker only when it
+/// is looked for: its pair costs every block of every line.
+void findMarkers(std::string_view line, bool findAlias, FoundMarkers& markers) {
+  if (findAlias) {
+    noteMarkersAt(line, markers, [&](auto visit) { forEachPair<UserPair, AliasPair, LoPair>(line, visit); });
   } else {
-    forEachPair<UserPair, LoPair>(line, visit);
+    noteMarkersAt(line, markers, [&](auto visit) { forEachPair<UserPair, LoPair>(line, visit); });
   }
 }
 
@@ -240,15 +244,8 @@ void scanTransferLine(ScanState& state, std::string_view remainder, const FoundM
   state.direction = markers.has(Uploads) ? "Upld" : "Down";
 }
 
-}  // namespace
-
-bool scanLogLine(ScanState& state, std::string_view line, bool useAlias) {
-  FoundMarkers markers;
-  if (useAlias) {
-    findMarkers<true>(line, markers);
-  } else {
-    findMarkers<false>(line, markers);
-  }
+/// The fields of a line whose markers are found, into state.
+bool scanFoundMarkers(ScanState& state, std::string_view line, const FoundMarkers& markers) {
   // Most lines hold no marker at all and cost no more than the one pass of findMarkers.
   if (markers.found == 0) return false;
   std::string_view remainder;
@@ -261,6 +258,22 @@ bool scanLogLine(ScanState& state, std::string_view line, bool useAlias) {
   if (!markers.has(Kilobytes)) return false;
   scanTransferLine(state, remainder, markers);
   return true;
+}
+
+}  // namespace
+
+bool scanLogLine(ScanState& state, std::string_view line, bool useAlias) {
+  FoundMarkers markers;
+  findMarkers(line, useAlias, markers);
+  return scanFoundMarkers(state, line, markers);
+}
+
+bool scanLogLine(ScanState& state, const DecodedLine& line, bool useAlias) {
+  if (line.anchors.step == nullptr) return scanLogLine(state, line.text, useAlias);
+  FoundMarkers markers;
+  noteMarkersAt(line.text, markers,
+                [&](auto visit) { forEachAnchor(line.anchors, line.text.size(), visit); });
+  return scanFoundMarkers(state, line.text, markers);
 }
 
 }  // namespace tavrik

@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "base/line_decoder.h"
 #include "scan/kept_text.h"
 
 namespace tavrik {
@@ -29,5 +30,8 @@ struct ScanState {
 /// Updates state from one log line (without its line end) and answers whether
 /// the line is a transfer line. useAlias lets an alias line replace userName.
 bool scanLogLine(ScanState& state, std::string_view line, bool useAlias);
+/// scanLogLine of a decoded line, by the anchors the block pass found in it
+/// where it has them; those of "s:" must have been found when useAlias is set.
+bool scanLogLine(ScanState& state, const DecodedLine& line, bool useAlias);
 
 }  // namespace tavrik

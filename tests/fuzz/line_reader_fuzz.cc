@@ -82,9 +82,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tavrik::testing::PieceSource source(std::string(bytes), data[0] & 0x0F);  // 0: whole blocks
     tavrik::LineDecoder decoder(source);
     std::size_t count = 0;
-    for (std::string_view line; decoder.next(line); ++count) {
+    for (tavrik::DecodedLine line; decoder.next(line); ++count) {
       if (count == expected.size()) report("a line past the model's last");
-      if (line != expected[count]) report("line " + std::to_string(count) + " unlike the model's");
+      if (line.text != expected[count]) report("line " + std::to_string(count) + " unlike the model's");
     }
     if (count != expected.size()) {
       report("the end before the model's, after line " + std::to_string(count));

@@ -357,8 +357,8 @@ TEST(BestTransfers, TheBestRecordSharesTheLongTextsOfTheTransferJustCounted) {
   BestTransfers best;
   RateCache rates;
   TransferFigures figures;
-  for (std::string_view line; decoder.next(line);) {
-    if (scanLogLine(state, line, false) && computeTransferFigures(state, rates, figures)) {
+  for (DecodedLine line; decoder.next(line);) {
+    if (scanLogLine(state, line.text, false) && computeTransferFigures(state, rates, figures)) {
       updateBestTransfers(best, figures, true);
     }
   }

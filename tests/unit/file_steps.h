@@ -18,7 +18,7 @@ namespace tavrik::testing {
 /// The lines that a decoder gives up to its end.
 inline std::vector<std::string> linesOf(LineDecoder& decoder) {
   std::vector<std::string> lines;
-  for (std::string_view line; decoder.next(line);) lines.emplace_back(line);
+  for (DecodedLine line; decoder.next(line);) lines.emplace_back(line.text);
   return lines;
 }
 

@@ -144,7 +144,7 @@ TEST_F(FileTableTest, BreakKeyStopsAtTheNextFileStep) {
   put("in.txt", "a\r\nb\r\n");
   FileTable files(system_);
   files.openForReading("IN.TXT", 1, true, Subject::Log);
-  std::string_view line;
+  DecodedLine line;
   ASSERT_TRUE(files.readerOf(1).next(line));
   pendingSignal = SIGINT;
   EXPECT_THROW(files.readerOf(1), BreakRequest);

@@ -55,15 +55,17 @@ TEST(KeptText, ALongTextThatMakesUpMostOfItsLineSharesTheLinesBuffer) {
                                   std::string(60, 'y') + "\r\n",
                               7);
   LineDecoder decoder(source);
-  std::string_view line;
-  ASSERT_TRUE(decoder.next(line));
+  DecodedLine decoded;
+  ASSERT_TRUE(decoder.next(decoded));
+  std::string_view line = decoded.text;
   KeptText kept;
   kept.shareLinesOf(&decoder);
   kept.assign(line.substr(12));
   EXPECT_EQ(kept.view().data(), line.data() + 12) << "no copy of the line";
   const KeptText copy = kept;
   EXPECT_EQ(copy.view().data(), kept.view().data()) << "no copy of the text";
-  ASSERT_TRUE(decoder.next(line));
+  ASSERT_TRUE(decoder.next(decoded));
+  line = decoded.text;
   EXPECT_EQ(kept.view(), name) << "the next line is gathered elsewhere";
   KeptText lessThanHalf;
   lessThanHalf.shareLinesOf(&decoder);

@@ -39,7 +39,7 @@ TEST(LineDecoderTest, ABlockMayEndAnywhereInALine) {
 TEST(LineDecoderTest, ASignalTakesEffectAtTheNextLine) {
   PieceSource source("a\r\nb\r\nc\r\n");
   LineDecoder decoder(source);
-  std::string_view line;
+  DecodedLine line;
   ASSERT_TRUE(decoder.next(line));
   pendingSignal = SIGINT;
   EXPECT_THROW(decoder.next(line), BreakRequest) << "the next line lies in the block read";
@@ -50,9 +50,9 @@ TEST(LineDecoderTest, ASignalTakesEffectAtTheNextLine) {
 TEST(LineDecoderTest, NothingIsReadAfterTheEndEvenWhenTheFileGrows) {
   PieceSource source("a\r");
   LineDecoder decoder(source);
-  std::string_view line;
+  DecodedLine line;
   ASSERT_TRUE(decoder.next(line));
-  EXPECT_EQ(line, "a");
+  EXPECT_EQ(line.text, "a");
   source.append("\nb\r\n");
   EXPECT_FALSE(decoder.next(line)) << "the LF that came late must not begin a line";
 }

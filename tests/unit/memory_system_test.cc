@@ -39,9 +39,9 @@ class MemorySystemTest : public ::testing::Test {
 TEST_F(MemorySystemTest, NamesAreFoundIgnoringCaseAndNewFilesAreUpperCased) {
   FileTable files(host_);
   files.openForReading("C:\\BBS\\LOGS\\..\\HOST.LOG", 1, true, Subject::Log);
-  std::string_view line;
+  DecodedLine line;
   ASSERT_TRUE(files.readerOf(1).next(line));
-  EXPECT_EQ(line, "one");
+  EXPECT_EQ(line.text, "one");
   files.openForWriting("PLAIN.TXT", 2, Subject::PlainReport);
   writeLine(files, 2, "new");
   files.openForWriting("logs/fresh.ans", 3, Subject::PlainReport);

@@ -1,6 +1,10 @@
 #include "tests/unit/reference_scanner.h"
 
+#include <memory>
+
+#include "base/line_decoder.h"
 #include "scan/scanner.h"
+#include "tests/unit/piece_source.h"
 
 namespace tavrik::testing {
 namespace {
@@ -57,25 +61,75 @@ bool referenceScanLine(ReferenceScan& scan, std::string_view line, bool useAlias
   return true;
 }
 
+namespace {
+
+/// Scans line as the program does: decoded from a file after a line that
+/// puts it at place in its step, by CR LF or LF, through the block pass's
+/// anchors; a line that does not come out whole is scanned as text.
+class MarkedScanner {
+ public:
+  explicit MarkedScanner(bool useAlias) : useAlias_(useAlias) {}
+
+  bool scan(std::string_view line, std::size_t place) {
+    const std::string_view lineEnd = place / 7 % 2 == 0 ? "\r\n" : "\n";
+    // The transfer's fields view the decoder's block: it lives until the next line.
+    decoder_.reset();
+    source_ = std::make_unique<PieceSource>(std::string(place % BlockStep, 'x') + std::string(lineEnd) +
+                                            std::string(line) + std::string(lineEnd));
+    decoder_ = std::make_unique<LineDecoder>(*source_);
+    decoder_->setAliasAnchors(useAlias_);
+    DecodedLine decoded;
+    if (!decoder_->next(decoded) || !decoder_->next(decoded) || decoded.text != line) {
+      return scanLogLine(state, line, useAlias_);
+    }
+    // The program hands a line without an anchor to no scanner.
+    return decoded.anchored && scanLogLine(state, decoded, useAlias_);
+  }
+
+  ScanState state;
+
+ private:
+  bool useAlias_;
+  std::unique_ptr<PieceSource> source_;
+  std::unique_ptr<LineDecoder> decoder_;
+};
+
+/// Names the first field of scan that differs from plain, or gives "".
+std::string fieldDifference(const ScanState& fast, const ReferenceScan& plain, bool transfer) {
+  const auto differs = [](std::string_view field, std::string_view got, const std::string& want) {
+    return std::string(field) + " is " + quoted(got) + ", not " + quoted(want);
+  };
+  if (fast.userName.view() != plain.userName) return differs("userName", fast.userName, plain.userName);
+  if (fast.baud.view() != plain.baud) return differs("baud", fast.baud, plain.baud);
+  if (fast.protocol.view() != plain.protocol) return differs("protocol", fast.protocol, plain.protocol);
+  // The transfer's fields view its line, and are read only before the next one.
+  if (!transfer) return {};
+  if (fast.cps != plain.cps) return differs("cps", fast.cps, plain.cps);
+  if (fast.kilobytes != plain.kilobytes) return differs("kilobytes", fast.kilobytes, plain.kilobytes);
+  if (fast.direction != plain.direction) return differs("direction", fast.direction, plain.direction);
+  return {};
+}
+
+}  // namespace
+
 std::string scanDifference(const std::vector<std::string_view>& lines, bool useAlias) {
   ScanState fast;
+  MarkedScanner marked(useAlias);
   ReferenceScan plain;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const bool transfer = scanLogLine(fast, lines[i], useAlias);
+    const bool markedTransfer = marked.scan(lines[i], i);
     const bool expected = referenceScanLine(plain, lines[i], useAlias);
-    const auto differs = [&](std::string_view field, std::string_view got, const std::string& want) {
-      return "line " + std::to_string(i + 1) + " " + quoted(lines[i]) + ": " + std::string(field) +
-             " is " + quoted(got) + ", not " + quoted(want);
-    };
-    if (transfer != expected) return differs("the answer", transfer ? "yes" : "no", expected ? "yes" : "no");
-    if (fast.userName.view() != plain.userName) return differs("userName", fast.userName, plain.userName);
-    if (fast.baud.view() != plain.baud) return differs("baud", fast.baud, plain.baud);
-    if (fast.protocol.view() != plain.protocol) return differs("protocol", fast.protocol, plain.protocol);
-    // The transfer's fields view its line, and are read only before the next one.
-    if (!transfer) continue;
-    if (fast.cps != plain.cps) return differs("cps", fast.cps, plain.cps);
-    if (fast.kilobytes != plain.kilobytes) return differs("kilobytes", fast.kilobytes, plain.kilobytes);
-    if (fast.direction != plain.direction) return differs("direction", fast.direction, plain.direction);
+    const std::string where = "line " + std::to_string(i + 1) + " " + quoted(lines[i]) + ": ";
+    const auto answer = [](bool yes) { return yes ? "yes" : "no"; };
+    if (transfer != expected) {
+      return where + "the answer is " + answer(transfer) + ", not " + answer(expected);
+    }
+    if (markedTransfer != expected) {
+      return where + "the answer by anchors is " + answer(markedTransfer) + ", not " + answer(expected);
+    }
+    if (std::string d = fieldDifference(fast, plain, transfer); !d.empty()) return where + d;
+    if (std::string d = fieldDifference(marked.state, plain, transfer); !d.empty()) return where + "by anchors, " + d;
   }
   return {};
 }
