@@ -197,7 +197,7 @@ void Program::scanLog() {
   lines.setAliasAnchors(settings_.useAlias);
   // A line without an anchor holds no marker: the scanner need not see it.
   for (DecodedLine line; lines.next(line);) {
-    if (line.anchored) scanLine(line);
+    if (line.anchored != 0) scanLine(line);
   }
   const bool loneLineFeeds = lines.heldLoneLineFeeds();
   finishReports();

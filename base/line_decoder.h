@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "base/block_pass.h"
+#include "base/byte_words.h"
 #include "base/interrupts.h"
 #include "base/line_scan.h"
 #include "base/shared_bytes.h"
@@ -20,20 +21,21 @@ namespace tavrik {
 /// "Out of string space" instead of taking ever more memory.
 constexpr std::size_t MaxLineLength = std::size_t{64} << 20;
 
-/// The anchors that the block pass found in a line: the marks of the step
-/// that holds its first byte, and that byte's place in the step.
+/// The anchors that the block pass found in a line: the marks of a step at
+/// or before the one that holds its first byte, and that step's first byte.
 struct LineAnchors {
   const StepMarks* step = nullptr;  ///< null when the line was gathered and was not marked
-  std::size_t offset = 0;
+  const char* stepStart = nullptr;
 };
 
-/// Calls visit(offset), in order, for each anchor of a marked line of size bytes.
+/// Calls visit(offset), in order, for each anchor of a marked line.
 template <class Visit>
-void forEachAnchor(LineAnchors anchors, std::size_t size, Visit visit) {
+void forEachAnchor(LineAnchors anchors, std::string_view line, Visit visit) {
   // A line may begin a step or two after the one its decoder stood in.
-  const StepMarks* step = anchors.step + anchors.offset / BlockStep;
-  const std::size_t offset = anchors.offset % BlockStep;
-  const std::size_t end = offset + size;  // counted from the first byte of the line's first step
+  const auto from = static_cast<std::size_t>(line.data() - anchors.stepStart);
+  const StepMarks* step = anchors.step + from / BlockStep;
+  const std::size_t offset = from % BlockStep;
+  const std::size_t end = offset + line.size();  // counted from the first byte of the line's first step
   std::uint64_t bits = step->anchors & (~std::uint64_t{0} << offset);
   for (std::size_t stepStart = 0;;) {
     for (; bits != 0; bits &= bits - 1) {
@@ -50,8 +52,8 @@ void forEachAnchor(LineAnchors anchors, std::size_t size, Visit visit) {
 /// A line that a decoder gives: its text without the line end, valid until the next call.
 struct DecodedLine {
   std::string_view text;
-  /// False only when the block pass found no anchor in the line: it holds no marker.
-  bool anchored = true;
+  /// Zero only when the block pass found no anchor in the line: it holds no marker.
+  std::uint64_t anchored = 1;
   LineAnchors anchors;
 };
 
@@ -73,8 +75,8 @@ class LineSource {
 /// so does a CR directly after such LFs. Either way NUL is dropped, and Ctrl-Z
 /// or the end of the data ends the last line, after which nothing is read.
 /// Each block is marked by the block pass once the line ends are known; a
-/// line up to the first stop of its block is taken inline from the marks
-/// while no signal waits.
+/// line up to the first stop of its block is taken inline from the marks.
+/// Signals are acted on at each block's end, which is a stop.
 class LineDecoder {
  public:
   /// Bytes read from the source in one go.
@@ -151,21 +153,19 @@ class LineDecoder {
 
 inline bool LineDecoder::next(DecodedLine& line) {
   const char* const start = next_;
-  const LineAnchors anchors{step_, static_cast<std::size_t>(start - stepStart_)};
+  line.anchors = {step_, stepStart_};
   std::uint64_t anchored = 0;
   for (;;) {
     // The bits up to the first end of the step, or all of them when it has none.
     const std::uint64_t upToEnd = endBits_ ^ (endBits_ - 1);
     if ((stopBits_ & upToEnd) != 0) break;
     if (endBits_ != 0) {
-      if (interruptPending()) break;
       const char* const end = stepStart_ + std::countr_zero(endBits_);
-      anchored |= anchorBits_ & upToEnd;
+      line.anchored = anchored | (anchorBits_ & upToEnd);
       line.text = std::string_view(start, static_cast<std::size_t>(end - start));
-      line.anchored = anchored != 0;
-      line.anchors = anchors;
       // Either kind of file: a CR that ends a line takes an LF directly after it along.
-      next_ = end + 1 + (end[0] == '\r' && end[1] == '\n');
+      constexpr auto CarriageReturnLineFeed = std::uint16_t{'\r' | '\n' << 8};
+      next_ = end + 1 + (load<std::uint16_t>(end) == CarriageReturnLineFeed);
       endBits_ &= ~upToEnd;
       anchorBits_ &= ~upToEnd;
       return true;

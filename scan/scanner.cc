@@ -272,7 +272,7 @@ bool scanLogLine(ScanState& state, const DecodedLine& line, bool useAlias) {
   if (line.anchors.step == nullptr) return scanLogLine(state, line.text, useAlias);
   FoundMarkers markers;
   noteMarkersAt(line.text, markers,
-                [&](auto visit) { forEachAnchor(line.anchors, line.text.size(), visit); });
+                [&](auto visit) { forEachAnchor(line.anchors, line.text, visit); });
   return scanFoundMarkers(state, line.text, markers);
 }
 

@@ -36,13 +36,15 @@ TEST(LineDecoderTest, ABlockMayEndAnywhereInALine) {
   }
 }
 
-TEST(LineDecoderTest, ASignalTakesEffectAtTheNextLine) {
-  PieceSource source("a\r\nb\r\nc\r\n");
+TEST(LineDecoderTest, ASignalTakesEffectAtTheEndOfTheBlock) {
+  PieceSource source("a\r\nb\r\nc\r\nd\r\n", 6);
   LineDecoder decoder(source);
   DecodedLine line;
   ASSERT_TRUE(decoder.next(line));
   pendingSignal = SIGINT;
-  EXPECT_THROW(decoder.next(line), BreakRequest) << "the next line lies in the block read";
+  ASSERT_TRUE(decoder.next(line)) << "the next line lies in the block read";
+  EXPECT_EQ(line.text, "b");
+  EXPECT_THROW(decoder.next(line), BreakRequest);
   pendingSignal = SIGTERM;
   EXPECT_THROW(decoder.next(line), TerminationRequest);
 }

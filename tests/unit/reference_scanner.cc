@@ -83,7 +83,7 @@ class MarkedScanner {
       return scanLogLine(state, line, useAlias_);
     }
     // The program hands a line without an anchor to no scanner.
-    return decoded.anchored && scanLogLine(state, decoded, useAlias_);
+    return decoded.anchored != 0 && scanLogLine(state, decoded, useAlias_);
   }
 
   ScanState state;
