@@ -194,11 +194,9 @@ void Program::scanLog() {
   openReports();
   LineDecoder& lines = files_.readerOf(log);
   scan_.shareLinesOf(lines);
-  lines.setAliasAnchors(settings_.useAlias);
   // A line without an anchor holds no marker: the scanner need not see it.
-  for (DecodedLine line; lines.next(line);) {
-    if (line.anchored != 0) scanLine(line);
-  }
+  lines.passOverPlainLines(settings_.useAlias);
+  for (DecodedLine line; lines.next(line);) scanLine(line);
   const bool loneLineFeeds = lines.heldLoneLineFeeds();
   finishReports();
   files_.closeFile(log);

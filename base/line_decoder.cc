@@ -76,7 +76,7 @@ bool LineDecoder::nextOutOfLine(DecodedLine& line) {
     return false;
   }
   // The first line comes this way, as the block is empty: its end decides the line ends.
-  line = {takeLine(), 1, {}};
+  line = {takeLine(), {}};
   followCursor();
   // A huge gathered line is let go at the next call, which comes this way too.
   if (line_.capacity() > KeptLineCapacity) stopBits_ = ~std::uint64_t{0};

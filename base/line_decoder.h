@@ -21,8 +21,8 @@ namespace tavrik {
 /// "Out of string space" instead of taking ever more memory.
 constexpr std::size_t MaxLineLength = std::size_t{64} << 20;
 
-/// The anchors that the block pass found in a line: the marks of a step at
-/// or before the one that holds its first byte, and that step's first byte.
+/// The anchors that the block pass found in a line: the marks of a step of
+/// its block, and that step's first byte.
 struct LineAnchors {
   const StepMarks* step = nullptr;  ///< null when the line was gathered and was not marked
   const char* stepStart = nullptr;
@@ -31,10 +31,12 @@ struct LineAnchors {
 /// Calls visit(offset), in order, for each anchor of a marked line.
 template <class Visit>
 void forEachAnchor(LineAnchors anchors, std::string_view line, Visit visit) {
-  // A line may begin a step or two after the one its decoder stood in.
-  const auto from = static_cast<std::size_t>(line.data() - anchors.stepStart);
-  const StepMarks* step = anchors.step + from / BlockStep;
-  const std::size_t offset = from % BlockStep;
+  // A line may begin steps before or after the one its decoder stood in.
+  const std::ptrdiff_t from = line.data() - anchors.stepStart;
+  constexpr auto Step = static_cast<std::ptrdiff_t>(BlockStep);
+  const std::ptrdiff_t steps = from >= 0 ? from / Step : -((Step - 1 - from) / Step);
+  const StepMarks* step = anchors.step + steps;
+  const auto offset = static_cast<std::size_t>(from - steps * Step);
   const std::size_t end = offset + line.size();  // counted from the first byte of the line's first step
   std::uint64_t bits = step->anchors & (~std::uint64_t{0} << offset);
   for (std::size_t stepStart = 0;;) {
@@ -52,8 +54,6 @@ void forEachAnchor(LineAnchors anchors, std::string_view line, Visit visit) {
 /// A line that a decoder gives: its text without the line end, valid until the next call.
 struct DecodedLine {
   std::string_view text;
-  /// Zero only when the block pass found no anchor in the line: it holds no marker.
-  std::uint64_t anchored = 1;
   LineAnchors anchors;
 };
 
@@ -86,9 +86,13 @@ class LineDecoder {
   LineDecoder(const LineDecoder&) = delete;
   LineDecoder& operator=(const LineDecoder&) = delete;
 
-  /// Whether "s:" anchors a line too, for a scanner that looks for aliases;
-  /// set before the first line.
-  void setAliasAnchors(bool aliases) { aliases_ = aliases; }
+  /// From the first line on, passes over every line in which the block pass
+  /// finds no anchor: only lines that may hold a marker of the scanner are
+  /// given. With aliases "s:" anchors a line too.
+  void passOverPlainLines(bool aliases) {
+    passOver_ = true;
+    aliases_ = aliases;
+  }
 
   /// Takes the next line (valid until the next call), or gives false when
   /// nothing is left to read.
@@ -104,6 +108,8 @@ class LineDecoder {
   SharedBytes lineHolding(std::string_view text) const;
 
  private:
+  /// Moves the cursor to the first line from it on that holds an anchor or a stop.
+  void passOverLinesWithoutAnchors();
   /// Every line that the inline path leaves; never inlined, so that the loop
   /// around next keeps its registers.
   [[gnu::noinline]] bool nextOutOfLine(DecodedLine& line);
@@ -143,6 +149,7 @@ class LineDecoder {
   std::uint64_t stopBits_ = ~std::uint64_t{0};
   bool marked_ = false;  // whether marks_ holds the block's marks
   bool endFlag_ = false;
+  bool passOver_ = false;
   bool aliases_ = false;
   /// What ends a line, set by the first CR or LF byte.
   std::optional<LineEnds> lineEnds_;
@@ -151,26 +158,46 @@ class LineDecoder {
   SharedBytes line_;
 };
 
+/// The byte after a line end at end: a CR takes an LF directly after it along.
+inline const char* afterLineEnd(const char* end) {
+  constexpr auto CarriageReturnLineFeed = std::uint16_t{'\r' | '\n' << 8};
+  return end + 1 + (load<std::uint16_t>(end) == CarriageReturnLineFeed);
+}
+
+inline void LineDecoder::passOverLinesWithoutAnchors() {
+  for (;;) {
+    const std::uint64_t held = anchorBits_ | stopBits_;
+    // The bits before the first anchor or stop, or all of them when there is none.
+    const std::uint64_t before = (held & (0 - held)) - 1;
+    if (const std::uint64_t passed = endBits_ & before) {
+      next_ = afterLineEnd(stepStart_ + (63 - std::countl_zero(passed)));
+      endBits_ &= ~before;
+    }
+    if (held != 0) return;  // the block end always stops
+    ++step_;
+    stepStart_ += BlockStep;
+    endBits_ = step_->ends;
+    anchorBits_ = step_->anchors;
+    stopBits_ = step_->stops;
+  }
+}
+
 inline bool LineDecoder::next(DecodedLine& line) {
+  if (passOver_) passOverLinesWithoutAnchors();
   const char* const start = next_;
   line.anchors = {step_, stepStart_};
-  std::uint64_t anchored = 0;
   for (;;) {
     // The bits up to the first end of the step, or all of them when it has none.
     const std::uint64_t upToEnd = endBits_ ^ (endBits_ - 1);
     if ((stopBits_ & upToEnd) != 0) break;
     if (endBits_ != 0) {
       const char* const end = stepStart_ + std::countr_zero(endBits_);
-      line.anchored = anchored | (anchorBits_ & upToEnd);
       line.text = std::string_view(start, static_cast<std::size_t>(end - start));
-      // Either kind of file: a CR that ends a line takes an LF directly after it along.
-      constexpr auto CarriageReturnLineFeed = std::uint16_t{'\r' | '\n' << 8};
-      next_ = end + 1 + (load<std::uint16_t>(end) == CarriageReturnLineFeed);
+      next_ = afterLineEnd(end);
       endBits_ &= ~upToEnd;
       anchorBits_ &= ~upToEnd;
       return true;
     }
-    anchored |= anchorBits_;
     ++step_;
     stepStart_ += BlockStep;
     endBits_ = step_->ends;

@@ -1,6 +1,7 @@
 #include "tests/unit/reference_scanner.h"
 
 #include <memory>
+#include <stdexcept>
 
 #include "base/line_decoder.h"
 #include "scan/scanner.h"
@@ -64,26 +65,35 @@ bool referenceScanLine(ReferenceScan& scan, std::string_view line, bool useAlias
 namespace {
 
 /// Scans line as the program does: decoded from a file after a line that
-/// puts it at place in its step, by CR LF or LF, through the block pass's
-/// anchors; a line that does not come out whole is scanned as text.
+/// puts it at place in its step, by CR LF or LF, passed over when the block
+/// pass finds no anchor in it and scanned by the anchors it finds otherwise;
+/// a line that does not come out of a file whole is scanned as text.
 class MarkedScanner {
  public:
   explicit MarkedScanner(bool useAlias) : useAlias_(useAlias) {}
 
   bool scan(std::string_view line, std::size_t place) {
-    const std::string_view lineEnd = place / 7 % 2 == 0 ? "\r\n" : "\n";
-    // The transfer's fields view the decoder's block: it lives until the next line.
-    decoder_.reset();
-    source_ = std::make_unique<PieceSource>(std::string(place % BlockStep, 'x') + std::string(lineEnd) +
-                                            std::string(line) + std::string(lineEnd));
-    decoder_ = std::make_unique<LineDecoder>(*source_);
-    decoder_->setAliasAnchors(useAlias_);
-    DecodedLine decoded;
-    if (!decoder_->next(decoded) || !decoder_->next(decoded) || decoded.text != line) {
+    const std::string filler(place % BlockStep, 'x');
+    const std::string lineEnd = place / 7 % 2 == 0 ? "\r\n" : "\n";
+    const std::string bytes = filler + lineEnd + std::string(line) + lineEnd;
+    PieceSource plainSource(bytes);
+    LineDecoder plain(plainSource);
+    std::vector<std::string> lines;
+    for (DecodedLine decoded; plain.next(decoded);) lines.emplace_back(decoded.text);
+    if (lines != std::vector<std::string>{filler, std::string(line)}) {
       return scanLogLine(state, line, useAlias_);
     }
-    // The program hands a line without an anchor to no scanner.
-    return decoded.anchored != 0 && scanLogLine(state, decoded, useAlias_);
+    // The transfer's fields view the decoder's block: it lives until the next line.
+    decoder_.reset();
+    source_ = std::make_unique<PieceSource>(bytes);
+    decoder_ = std::make_unique<LineDecoder>(*source_);
+    decoder_->passOverPlainLines(useAlias_);
+    DecodedLine decoded;
+    // The first line comes out of line, and is given whatever it holds.
+    if (!decoder_->next(decoded)) throw std::logic_error("the decoder gave no first line");
+    if (decoded.text == filler && !decoder_->next(decoded)) return false;  // no anchor: no marker
+    if (decoded.text != line) throw std::logic_error("the decoder gave a line passed over");
+    return scanLogLine(state, decoded, useAlias_);
   }
 
   ScanState state;
