@@ -8,6 +8,7 @@
 
 #include "base/line_scan.h"
 #include "scan/extract.h"
+#include "scan/usual_lines.h"
 
 namespace tavrik {
 
@@ -270,6 +271,16 @@ bool scanLogLine(ScanState& state, std::string_view line, bool useAlias) {
 
 bool scanLogLine(ScanState& state, const DecodedLine& line, bool useAlias) {
   if (line.anchors.step == nullptr) return scanLogLine(state, line.text, useAlias);
+  FirstAnchors first;
+  forEachAnchor(line.anchors, line.text, [&](std::size_t at) {
+    if (first.count < 2) first.places[first.count] = at;
+    ++first.count;
+  });
+  switch (cutUsualLine(state, line.text, first)) {
+    case UsualLine::Transfer: return true;
+    case UsualLine::NotTransfer: return false;
+    case UsualLine::NotUsual: break;
+  }
   FoundMarkers markers;
   noteMarkersAt(line.text, markers,
                 [&](auto visit) { forEachAnchor(line.anchors, line.text, visit); });

@@ -139,7 +139,9 @@ std::string scanDifference(const std::vector<std::string_view>& lines, bool useA
       return where + "the answer by anchors is " + answer(markedTransfer) + ", not " + answer(expected);
     }
     if (std::string d = fieldDifference(fast, plain, transfer); !d.empty()) return where + d;
-    if (std::string d = fieldDifference(marked.state, plain, transfer); !d.empty()) return where + "by anchors, " + d;
+    if (std::string d = fieldDifference(marked.state, plain, transfer); !d.empty()) {
+      return where + "by anchors, " + d;
+    }
   }
   return {};
 }

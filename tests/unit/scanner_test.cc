@@ -374,6 +374,28 @@ TEST_P(ScanLogLineByAlias, AgreesWithTheReferenceOnHostileLines) {
   EXPECT_EQ(testing::scanDifference(viewsOf(lines), GetParam()), "");
 }
 
+/// The usual transfer and protocol lines, cut from their anchors, and each
+/// of them with every byte changed to one that may break the shape, and cut
+/// short at every length: the cut must agree with the scanner's own search.
+TEST_P(ScanLogLineByAlias, CutsUsualLinesAsTheScannerFindsThem) {
+  const std::string usual[] = {
+      "12-23 14:06 Downloads 229 kilobytes, 1353 cps", "12-23 14:19 Uploads 518 kilobytes, 1180 cps and on",
+      "12-23 14:06 Download (Kermit) UTILS.TXT",        "12-23 14:17 Upload [Zmodem] UTILS.ARJ",
+      "12-23 14:17 Upload (Ymodem-G] X)",               "12-23 14:17 Download [Xm"};
+  std::vector<std::string> lines;
+  for (const std::string& line : usual) {
+    for (std::size_t at = 0; at < line.size(); ++at) {
+      for (const char byte : std::string_view(" lo:s()[]1x,\0\r", 14)) {
+        lines.push_back(line);
+        lines.back()[at] = byte;
+        lines.push_back(line);
+      }
+      lines.push_back(line.substr(0, at));
+    }
+  }
+  EXPECT_EQ(testing::scanDifference(viewsOf(lines), GetParam()), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(Aliases, ScanLogLineByAlias, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                            return info.param ? "AliasesOn" : "AliasesOff";

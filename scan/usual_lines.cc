@@ -1,0 +1,78 @@
+#include "scan/usual_lines.h"
+
+#include <cstring>
+
+namespace tavrik {
+namespace {
+
+constexpr std::size_t PrefixLength = 12;
+
+bool holdsAt(std::string_view text, std::size_t at, std::string_view part) {
+  return at <= text.size() && text.size() - at >= part.size() &&
+         std::memcmp(text.data() + at, part.data(), part.size()) == 0;
+}
+
+/// The end of the run of ASCII digits from at on.
+std::size_t digitsEnd(std::string_view text, std::size_t at) {
+  while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+  return at;
+}
+
+/// "Downloads <digits> kilobytes, <digits> cps" with two anchors, which are
+/// then the "lo" of "loads" and of "kilo": the kilobytes are the first digits
+/// and the cps the second, as no earlier ", ", " cps", "loads " or " kilo" can stand.
+UsualLine cutTransferLine(ScanState& state, std::string_view line, std::size_t words) {
+  constexpr std::string_view Kilobytes = " kilobytes, ";
+  constexpr std::string_view Cps = " cps";
+  const std::size_t kilobytesAt = PrefixLength + words;
+  const std::size_t kilobytesEnd = digitsEnd(line, kilobytesAt);
+  if (kilobytesEnd == kilobytesAt || !holdsAt(line, kilobytesEnd, Kilobytes)) return UsualLine::NotUsual;
+  const std::size_t cpsAt = kilobytesEnd + Kilobytes.size();
+  const std::size_t cpsEnd = digitsEnd(line, cpsAt);
+  if (cpsEnd == cpsAt || !holdsAt(line, cpsEnd, Cps)) return UsualLine::NotUsual;
+  state.kilobytes = line.substr(kilobytesAt, kilobytesEnd - kilobytesAt);
+  state.cps = line.substr(cpsAt, cpsEnd - cpsAt);
+  // " Uploads " counts in the whole line, the blank before it too.
+  const bool upload = words == std::string_view("Uploads ").size() && line[PrefixLength - 1] == ' ';
+  state.direction = upload ? "Upld" : "Down";
+  return UsualLine::Transfer;
+}
+
+/// "Download (<protocol>)", its one anchor the "lo" of "Download": the
+/// protocol ends at the first closing bracket, or is empty without one.
+UsualLine cutProtocolLine(ScanState& state, std::string_view line, std::size_t opening) {
+  const char closing = line[opening] == '(' ? ')' : ']';
+  const std::size_t start = opening + 1;
+  const void* found = std::memchr(line.data() + start, closing, line.size() - start);
+  const std::size_t end =
+      found != nullptr ? static_cast<std::size_t>(static_cast<const char*>(found) - line.data()) : start;
+  state.protocol.assign(line.substr(start, end - start));
+  return UsualLine::NotTransfer;
+}
+
+}  // namespace
+
+UsualLine cutUsualLine(ScanState& state, std::string_view line, const FirstAnchors& anchors) {
+  if (anchors.count == 0 || anchors.count > 2 || line.size() <= PrefixLength) return UsualLine::NotUsual;
+  const std::size_t first = anchors.places[0];
+  // The "lo" of "Download" or "Upload", or of "Downloads " or "Uploads ".
+  std::size_t words;
+  if (first == PrefixLength + 4 && holdsAt(line, PrefixLength, "Download")) {
+    words = 8;
+  } else if (first == PrefixLength + 2 && holdsAt(line, PrefixLength, "Upload")) {
+    words = 6;
+  } else {
+    return UsualLine::NotUsual;
+  }
+  if (anchors.count == 2) {
+    if (!holdsAt(line, PrefixLength + words, "s ")) return UsualLine::NotUsual;
+    return cutTransferLine(state, line, words + 2);
+  }
+  const std::size_t opening = PrefixLength + words + 1;
+  if (opening >= line.size() || line[opening - 1] != ' ' || (line[opening] != '(' && line[opening] != '[')) {
+    return UsualLine::NotUsual;
+  }
+  return cutProtocolLine(state, line, opening);
+}
+
+}  // namespace tavrik

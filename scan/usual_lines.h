@@ -1,0 +1,29 @@
+// The shapes that nearly every transfer line and protocol line of a log has,
+// cut straight from the anchors that the block pass found in them.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "scan/scanner.h"
+
+namespace tavrik {
+
+/// The first two anchors of a line and how many it holds.
+struct FirstAnchors {
+  std::size_t count = 0;
+  std::size_t places[2] = {};
+};
+
+/// What a usual line gave: nothing (not a usual line: the scanner must look
+/// at it), or that it is or is not a transfer line.
+enum class UsualLine { NotUsual, Transfer, NotTransfer };
+
+/// Updates state from a line whose anchors are given when it has one of the
+/// usual shapes, exactly as scanLogLine would:
+/// "<prefix>Downloads <digits> kilobytes, <digits> cps..." (or "Uploads "),
+/// "<prefix>Download (<protocol>)..." (or "Upload (", or "[" and "]"), with
+/// no anchor but those of their markers.
+UsualLine cutUsualLine(ScanState& state, std::string_view line, const FirstAnchors& anchors);
+
+}  // namespace tavrik
