@@ -21,22 +21,19 @@ namespace tavrik {
 /// "Out of string space" instead of taking ever more memory.
 constexpr std::size_t MaxLineLength = std::size_t{64} << 20;
 
-/// The anchors that the block pass found in a line: the marks of a step of
-/// its block, and that step's first byte.
+/// Where the anchors that the block pass found in a line are: the marks of
+/// its block, and the block's first byte.
 struct LineAnchors {
-  const StepMarks* step = nullptr;  ///< null when the line was gathered and was not marked
-  const char* stepStart = nullptr;
+  const StepMarks* marks = nullptr;  ///< null when the line was gathered and was not marked
+  const char* block = nullptr;
 };
 
 /// Calls visit(offset), in order, for each anchor of a marked line.
 template <class Visit>
 void forEachAnchor(LineAnchors anchors, std::string_view line, Visit visit) {
-  // A line may begin steps before or after the one its decoder stood in.
-  const std::ptrdiff_t from = line.data() - anchors.stepStart;
-  constexpr auto Step = static_cast<std::ptrdiff_t>(BlockStep);
-  const std::ptrdiff_t steps = from >= 0 ? from / Step : -((Step - 1 - from) / Step);
-  const StepMarks* step = anchors.step + steps;
-  const auto offset = static_cast<std::size_t>(from - steps * Step);
+  const auto from = static_cast<std::size_t>(line.data() - anchors.block);
+  const StepMarks* step = anchors.marks + from / BlockStep;
+  const std::size_t offset = from % BlockStep;
   const std::size_t end = offset + line.size();  // counted from the first byte of the line's first step
   std::uint64_t bits = step->anchors & (~std::uint64_t{0} << offset);
   for (std::size_t stepStart = 0;;) {
@@ -185,7 +182,7 @@ inline void LineDecoder::passOverLinesWithoutAnchors() {
 inline bool LineDecoder::next(DecodedLine& line) {
   if (passOver_) passOverLinesWithoutAnchors();
   const char* const start = next_;
-  line.anchors = {step_, stepStart_};
+  line.anchors = {marks_.get(), block_.get()};
   for (;;) {
     // The bits up to the first end of the step, or all of them when it has none.
     const std::uint64_t upToEnd = endBits_ ^ (endBits_ - 1);

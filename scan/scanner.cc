@@ -270,7 +270,7 @@ bool scanLogLine(ScanState& state, std::string_view line, bool useAlias) {
 }
 
 bool scanLogLine(ScanState& state, const DecodedLine& line, bool useAlias) {
-  if (line.anchors.step == nullptr) return scanLogLine(state, line.text, useAlias);
+  if (line.anchors.marks == nullptr) return scanLogLine(state, line.text, useAlias);
   FirstAnchors first;
   forEachAnchor(line.anchors, line.text, [&](std::size_t at) {
     if (first.count < 2) first.places[first.count] = at;

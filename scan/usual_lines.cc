@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "base/line_scan.h"
+
 namespace tavrik {
 namespace {
 
@@ -9,7 +11,7 @@ constexpr std::size_t PrefixLength = 12;
 
 bool holdsAt(std::string_view text, std::size_t at, std::string_view part) {
   return at <= text.size() && text.size() - at >= part.size() &&
-         std::memcmp(text.data() + at, part.data(), part.size()) == 0;
+         sameBytes(text.data() + at, part.data(), part.size());
 }
 
 /// The end of the run of ASCII digits from at on.
@@ -30,8 +32,8 @@ UsualLine cutTransferLine(ScanState& state, std::string_view line, std::size_t w
   const std::size_t cpsAt = kilobytesEnd + Kilobytes.size();
   const std::size_t cpsEnd = digitsEnd(line, cpsAt);
   if (cpsEnd == cpsAt || !holdsAt(line, cpsEnd, Cps)) return UsualLine::NotUsual;
-  state.kilobytes = line.substr(kilobytesAt, kilobytesEnd - kilobytesAt);
-  state.cps = line.substr(cpsAt, cpsEnd - cpsAt);
+  state.kilobytes = {line.data() + kilobytesAt, kilobytesEnd - kilobytesAt};
+  state.cps = {line.data() + cpsAt, cpsEnd - cpsAt};
   // " Uploads " counts in the whole line, the blank before it too.
   const bool upload = words == std::string_view("Uploads ").size() && line[PrefixLength - 1] == ' ';
   state.direction = upload ? "Upld" : "Down";
@@ -46,7 +48,7 @@ UsualLine cutProtocolLine(ScanState& state, std::string_view line, std::size_t o
   const void* found = std::memchr(line.data() + start, closing, line.size() - start);
   const std::size_t end =
       found != nullptr ? static_cast<std::size_t>(static_cast<const char*>(found) - line.data()) : start;
-  state.protocol.assign(line.substr(start, end - start));
+  state.protocol.assign({line.data() + start, end - start});
   return UsualLine::NotTransfer;
 }
 
