@@ -1,7 +1,9 @@
 #include "scan/usual_lines.h"
 
+#include <cstdint>
 #include <cstring>
 
+#include "base/byte_words.h"
 #include "base/line_scan.h"
 
 namespace tavrik {
@@ -14,8 +16,21 @@ bool holdsAt(std::string_view text, std::size_t at, std::string_view part) {
          sameBytes(text.data() + at, part.data(), part.size());
 }
 
-/// The end of the run of ASCII digits from at on.
+/// The high bit of each byte of word that is no ASCII digit (SWAR): the low
+/// seven bits of a byte plus a constant never carry into the next byte.
+std::uint64_t nonDigits(std::uint64_t word) {
+  const std::uint64_t low = word & 0x7F * EveryByte;
+  const std::uint64_t aboveNine = low + (0x7F - '9') * EveryByte;
+  const std::uint64_t belowZero = ~(low + (0x80 - '0') * EveryByte);
+  return (word | aboveNine | belowZero) & 0x80 * EveryByte;
+}
+
+/// The end of the run of ASCII digits from at on, eight bytes at a time
+/// while eight are left.
 std::size_t digitsEnd(std::string_view text, std::size_t at) {
+  for (; text.size() - at >= 8; at += 8) {
+    if (const std::uint64_t marks = nonDigits(loadWord(text.data() + at))) return at + firstMarked(marks);
+  }
   while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
   return at;
 }

@@ -381,11 +381,12 @@ TEST_P(ScanLogLineByAlias, CutsUsualLinesAsTheScannerFindsThem) {
   const std::string usual[] = {
       "12-23 14:06 Downloads 229 kilobytes, 1353 cps", "12-23 14:19 Uploads 518 kilobytes, 1180 cps and on",
       "12-23 14:06 Download (Kermit) UTILS.TXT",        "12-23 14:17 Upload [Zmodem] UTILS.ARJ",
-      "12-23 14:17 Upload (Ymodem-G] X)",               "12-23 14:17 Download [Xm"};
+      "12-23 14:17 Upload (Ymodem-G] X)",               "12-23 14:17 Download [Xm",
+      "12-23 14:06 Downloads 123456789012 kilobytes, 98765432 cps", "12-23 14:06 Uploads 12345678 kilobytes, 9 cps"};
   std::vector<std::string> lines;
   for (const std::string& line : usual) {
     for (std::size_t at = 0; at < line.size(); ++at) {
-      for (const char byte : std::string_view(" lo:s()[]1x,\0\r", 14)) {
+      for (const char byte : std::string_view(" lo:s()[]1x,/\0\r", 15)) {
         lines.push_back(line);
         lines.back()[at] = byte;
         lines.push_back(line);
