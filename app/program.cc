@@ -1,6 +1,5 @@
 #include "app/program.h"
 
-#include <cerrno>
 #include <new>
 #include <string>
 #include <optional>
@@ -42,10 +41,11 @@ RunOutcome showVersion(TerminalHost& terminal) {
   std::string line = std::string(ProgramName) + std::string(trimTrailingBlanks(Version)) + "\n";
   std::string_view rest = line;
   while (!rest.empty()) {
-    long n = terminal.writeStream(StandardOutput, rest.data(), rest.size());
-    if (n == -EINTR) continue;
-    if (n <= 0) break;
-    rest.remove_prefix(static_cast<std::size_t>(n));
+    std::size_t n = 0;
+    const HostError error = terminal.writeStream(StandardOutput, rest.data(), rest.size(), &n);
+    if (error == HostError::Interrupted) continue;
+    if (error != HostError::None || n == 0) break;
+    rest.remove_prefix(n);
   }
   return {};
 }

@@ -1,7 +1,6 @@
 #include "base/console.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <memory>

@@ -1,6 +1,6 @@
 #include <cerrno>
 
-#include "base/system.h"
+#include "base/host_error.h"
 
 namespace tavrik {
 

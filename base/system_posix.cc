@@ -41,8 +41,6 @@ bool changesWaiting() {
           pendingTerminalChanges.load(std::memory_order_relaxed)) != 0;
 }
 
-int negatedErrno(int result) { return result < 0 ? -errno : result; }
-
 /// SIGALRM does nothing but interrupt the call that waits.
 extern "C" void wakeUp(int) {}
 
@@ -73,10 +71,10 @@ class WakeUps {
 
 HostError hostErrorOf(int error) { return hostErrorOfErrno(error); }
 
-/// A byte count, or the error of a negated errno value.
-HostError countOrError(long result, std::size_t* count) {
-  if (result < 0) return hostErrorOf(static_cast<int>(-result));
-  *count = static_cast<std::size_t>(result);
+/// The count of a read or write that gave n, or the error that errno holds when it failed.
+HostError countOrError(ssize_t n, std::size_t* count) {
+  if (n < 0) return hostErrorOf(errno);
+  *count = static_cast<std::size_t>(n);
   return HostError::None;
 }
 
@@ -148,16 +146,19 @@ void catchUnlessIgnored(int signal, const struct sigaction& action) {
 /// make a write wait (a terminal whose output is stopped with Ctrl-S), so
 /// the write is made without blocking; the flags, shared with every process
 /// that has the same open file, are put back at once.
-long writeAtOnce(int fd, const char* data, std::size_t size) {
+HostError writeAtOnce(int fd, const char* data, std::size_t size, std::size_t* count) {
   const int flags = ::fcntl(fd, F_GETFL);
-  if (flags < 0) return -errno;
-  if ((flags & O_NONBLOCK) == 0 && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) return -errno;
+  if (flags < 0) return hostErrorOf(errno);
+  if ((flags & O_NONBLOCK) == 0 && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) {
+    return hostErrorOf(errno);
+  }
   // A pipe takes PIPE_BUF bytes or none: a smaller piece never waits for room.
   ssize_t n = ::write(fd, data, std::min<std::size_t>(size, PIPE_BUF));
   const int writeError = errno;
   if ((flags & O_NONBLOCK) == 0) ::fcntl(fd, F_SETFL, flags);
-  if (n >= 0) return static_cast<long>(n);
-  return writeError == EWOULDBLOCK ? -EAGAIN : -writeError;
+  if (n < 0) return writeError == EWOULDBLOCK ? HostError::WouldBlock : hostErrorOf(writeError);
+  *count = static_cast<std::size_t>(n);
+  return HostError::None;
 }
 
 /// Waits until fd is ready for events, or gives false for a signal or a
@@ -175,10 +176,9 @@ bool readyUnlessChangesCome(int fd, short events) {
 
 /// Writes once fd takes bytes: a pipe nobody reads, or a terminal whose
 /// output is stopped where it polls so, waits only until a signal comes.
-long writeWhenReady(int fd, const char* data, std::size_t size) {
-  if (!readyUnlessChangesCome(fd, POLLOUT)) return -EINTR;
-  ssize_t n = ::write(fd, data, size);
-  return n < 0 ? -errno : static_cast<long>(n);
+HostError writeWhenReady(int fd, const char* data, std::size_t size, std::size_t* count) {
+  if (!readyUnlessChangesCome(fd, POLLOUT)) return HostError::Interrupted;
+  return countOrError(::write(fd, data, size), count);
 }
 
 }  // namespace
@@ -282,16 +282,16 @@ HostError PosixSystem::listDirectory(int directory, std::vector<std::string>* na
 HostError PosixSystem::read(int fd, char* data, std::size_t size, std::size_t* count) {
   if (!readyUnlessChangesCome(fd, POLLIN)) return HostError::Interrupted;
   ssize_t n = ::read(fd, data, size);
-  return countOrError(n < 0 ? -errno : static_cast<long>(n), count);
+  return countOrError(n, count);
 }
 
 HostError PosixSystem::write(int fd, const char* data, std::size_t size, std::size_t* count) {
-  return countOrError(writeWhenReady(fd, data, size), count);
+  return writeWhenReady(fd, data, size, count);
 }
 
 HostError PosixSystem::writeWithoutWaiting(int fd, const char* data, std::size_t size,
                                            std::size_t* count) {
-  return countOrError(writeAtOnce(fd, data, size), count);
+  return writeAtOnce(fd, data, size, count);
 }
 
 HostError PosixSystem::truncate(int fd, std::uint64_t length) {
@@ -323,12 +323,13 @@ std::size_t PosixSystem::nameMax() { return NAME_MAX; }
 
 std::size_t PosixSystem::pathMax() { return PATH_MAX - 1; }
 
-long PosixSystem::writeStream(int fd, const char* data, std::size_t size) {
-  return writeWhenReady(fd, data, size);
+HostError PosixSystem::writeStream(int fd, const char* data, std::size_t size, std::size_t* count) {
+  return writeWhenReady(fd, data, size, count);
 }
 
-long PosixSystem::writeStreamWithoutWaiting(int fd, const char* data, std::size_t size) {
-  return writeAtOnce(fd, data, size);
+HostError PosixSystem::writeStreamWithoutWaiting(int fd, const char* data, std::size_t size,
+                                                 std::size_t* count) {
+  return writeAtOnce(fd, data, size, count);
 }
 
 bool PosixSystem::writesMayWait(int fd) {
@@ -344,8 +345,11 @@ bool PosixSystem::sameTerminal(int fd, int other) {
          describeStream(other, &another) && isKnownSameFile(one, another);
 }
 
-int PosixSystem::openControllingTerminal() {
-  return negatedErrno(::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY));
+HostError PosixSystem::openControllingTerminal(int* fd) {
+  const int opened = ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
+  if (opened < 0) return hostErrorOf(errno);
+  *fd = opened;
+  return HostError::None;
 }
 
 void PosixSystem::closeTerminal(int fd) { ::close(fd); }
@@ -381,7 +385,8 @@ bool PosixSystem::discardKeysAndAwaitOne(int fd) {
 
 void PosixSystem::discardUnshownOutput(int fd) { ::tcflush(fd, TCOFLUSH); }
 
-long PosixSystem::writeWithin(int fd, const char* data, std::size_t size, int milliseconds) {
+HostError PosixSystem::writeWithin(int fd, const char* data, std::size_t size, int milliseconds,
+                                   std::size_t* count) {
   const std::int64_t deadline = monotonicMilliseconds() + milliseconds;
   std::size_t done = 0;
   while (done < size) {
@@ -390,16 +395,19 @@ long PosixSystem::writeWithin(int fd, const char* data, std::size_t size, int mi
     int ready = ::poll(&watch, 1, left);
     if (ready < 0 && errno == EINTR && left > 0) continue;
     if (ready != 1 || (watch.revents & POLLOUT) == 0) break;
-    long n = writeAtOnce(fd, data + done, size - done);
-    if (n == -EINTR) continue;
-    if (n == -EAGAIN && left > 0) {
+    std::size_t n = 0;
+    const HostError error = writeAtOnce(fd, data + done, size - done, &n);
+    if (error == HostError::Interrupted) continue;
+    if (error == HostError::WouldBlock && left > 0) {
       sleepMilliseconds(std::min(left, RetryMilliseconds));  // a stopped terminal polls writable
       continue;
     }
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
+    if (error != HostError::None || n == 0) break;
+    done += n;
   }
-  return done > 0 ? static_cast<long>(done) : -EAGAIN;
+  if (done == 0) return HostError::WouldBlock;
+  *count = done;
+  return HostError::None;
 }
 
 std::int64_t PosixSystem::monotonicMilliseconds() {

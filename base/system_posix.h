@@ -42,18 +42,20 @@ class PosixSystem : public System, public TerminalHost {
   std::string driveRoot(char drive) override;
   std::size_t nameMax() override;
   std::size_t pathMax() override;
-  long writeStream(int fd, const char* data, std::size_t size) override;
-  long writeStreamWithoutWaiting(int fd, const char* data, std::size_t size) override;
+  HostError writeStream(int fd, const char* data, std::size_t size, std::size_t* count) override;
+  HostError writeStreamWithoutWaiting(int fd, const char* data, std::size_t size,
+                                      std::size_t* count) override;
   bool writesMayWait(int fd) override;
   bool isTerminal(int fd) override;
   bool sameTerminal(int fd, int other) override;
-  int openControllingTerminal() override;
+  HostError openControllingTerminal(int* fd) override;
   void closeTerminal(int fd) override;
   int terminalRows(int fd) override;
   bool waitForKey(int fd, int milliseconds) override;
   bool discardKeysAndAwaitOne(int fd) override;
   void discardUnshownOutput(int fd) override;
-  long writeWithin(int fd, const char* data, std::size_t size, int milliseconds) override;
+  HostError writeWithin(int fd, const char* data, std::size_t size, int milliseconds,
+                        std::size_t* count) override;
   std::int64_t monotonicMilliseconds() override;
   void sleepMilliseconds(int milliseconds) override;
   void suspend() override;

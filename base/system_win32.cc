@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <csignal>
 
 #include "base/interrupts.h"
@@ -35,37 +34,26 @@ BOOL WINAPI handleControlEvent(DWORD event) {
   return TRUE;
 }
 
-/// The error number that a Win32 error code stands for.
-int errorNumber(DWORD error) {
+/// The HostError of a Win32 error code.
+HostError hostErrorOf(DWORD error) {
   switch (error) {
-    case ERROR_FILE_NOT_FOUND: return ENOENT;
-    case ERROR_FILE_EXISTS: case ERROR_ALREADY_EXISTS: return EEXIST;
+    case ERROR_FILE_NOT_FOUND: return HostError::NotFound;
+    case ERROR_FILE_EXISTS: case ERROR_ALREADY_EXISTS: return HostError::Exists;
     case ERROR_PATH_NOT_FOUND: case ERROR_INVALID_DRIVE: case ERROR_BAD_NETPATH:
-    case ERROR_BAD_NET_NAME: case ERROR_DIRECTORY: return ENOTDIR;
-    case ERROR_ACCESS_DENIED: return EACCES;
-    case ERROR_SHARING_VIOLATION: case ERROR_LOCK_VIOLATION: return EBUSY;
-    case ERROR_WRITE_PROTECT: return EROFS;
-    case ERROR_TOO_MANY_OPEN_FILES: return EMFILE;
-    case ERROR_DISK_FULL: case ERROR_HANDLE_DISK_FULL: return ENOSPC;
-    case ERROR_FILENAME_EXCED_RANGE: case ERROR_INVALID_NAME: return ENAMETOOLONG;
-    case ERROR_BROKEN_PIPE: case ERROR_NO_DATA: return EPIPE;
-    case ERROR_INVALID_HANDLE: return EBADF;
-    default: return EIO;
+    case ERROR_BAD_NET_NAME: case ERROR_DIRECTORY: return HostError::NotDirectory;
+    case ERROR_ACCESS_DENIED: return HostError::AccessDenied;
+    case ERROR_SHARING_VIOLATION: case ERROR_LOCK_VIOLATION: return HostError::Locked;
+    case ERROR_WRITE_PROTECT: return HostError::ReadOnly;
+    case ERROR_TOO_MANY_OPEN_FILES: return HostError::TooManyFiles;
+    case ERROR_DISK_FULL: case ERROR_HANDLE_DISK_FULL: return HostError::NoSpace;
+    case ERROR_FILENAME_EXCED_RANGE: case ERROR_INVALID_NAME: return HostError::NameTooLong;
+    case ERROR_BROKEN_PIPE: case ERROR_NO_DATA: return HostError::Other;  // the reader went away
+    case ERROR_INVALID_HANDLE: return HostError::BadDescriptor;
+    default: return HostError::IoError;
   }
 }
 
-int lastError() { return -errorNumber(GetLastError()); }
-
-HostError hostErrorOf(DWORD error) { return hostErrorOfErrno(errorNumber(error)); }
-
 HostError lastHostError() { return hostErrorOf(GetLastError()); }
-
-/// A byte count, or the error of a negated errno value.
-HostError countOrError(long result, std::size_t* count) {
-  if (result < 0) return hostErrorOfErrno(static_cast<int>(-result));
-  *count = static_cast<std::size_t>(result);
-  return HostError::None;
-}
 
 bool isConsole(HANDLE handle) {
   DWORD mode = 0;
@@ -118,26 +106,32 @@ HostError describe(HANDLE handle, FileInfo* info) {
   return HostError::None;
 }
 
-/// One WriteFile of at most 1 GiB; -EBADF for a descriptor that is not open.
-long writeHandle(HANDLE file, const char* data, std::size_t size) {
-  if (file == nullptr) return -EBADF;
+/// One WriteFile of at most 1 GiB.
+HostError writeHandle(HANDLE file, const char* data, std::size_t size, std::size_t* count) {
+  if (file == nullptr) return HostError::BadDescriptor;
   DWORD put = 0;
   DWORD asked = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
-  if (!WriteFile(file, data, asked, &put, nullptr)) return lastError();
-  return static_cast<long>(put);
+  if (!WriteFile(file, data, asked, &put, nullptr)) return lastHostError();
+  *count = put;
+  return HostError::None;
 }
 
 // A pipe is switched to no-wait mode for the one write, which then takes what
 // fits; other files and devices never wait long.
-long writeHandleWithoutWaiting(HANDLE file, const char* data, std::size_t size) {
+HostError writeHandleWithoutWaiting(HANDLE file, const char* data, std::size_t size,
+                                    std::size_t* count) {
   DWORD noWait = PIPE_READMODE_BYTE | PIPE_NOWAIT, wait = PIPE_READMODE_BYTE | PIPE_WAIT;
   if (file == nullptr || GetFileType(file) != FILE_TYPE_PIPE ||
       !SetNamedPipeHandleState(file, &noWait, nullptr, nullptr)) {
-    return writeHandle(file, data, size);
+    return writeHandle(file, data, size, count);
   }
-  long put = writeHandle(file, data, size);
+  std::size_t put = 0;
+  const HostError error = writeHandle(file, data, size, &put);
   SetNamedPipeHandleState(file, &wait, nullptr, nullptr);
-  return put == 0 && size > 0 ? -EAGAIN : put;
+  if (error != HostError::None) return error;
+  if (put == 0 && size > 0) return HostError::WouldBlock;
+  *count = put;
+  return HostError::None;
 }
 
 /// Others may read and write every file the run has open.
@@ -211,7 +205,6 @@ void* Win32System::handle(int fd) const {
 }
 
 int Win32System::adopt(void* opened) {
-  if (opened == INVALID_HANDLE_VALUE) return lastError();
   auto free = std::find(handles_.begin() + 3, handles_.end(), nullptr);
   if (free != handles_.end()) {
     *free = opened;
@@ -315,12 +308,12 @@ HostError Win32System::read(int fd, char* data, std::size_t size, std::size_t* c
 }
 
 HostError Win32System::write(int fd, const char* data, std::size_t size, std::size_t* count) {
-  return countOrError(writeHandle(handle(fd), data, size), count);
+  return writeHandle(handle(fd), data, size, count);
 }
 
 HostError Win32System::writeWithoutWaiting(int fd, const char* data, std::size_t size,
                                            std::size_t* count) {
-  return countOrError(writeHandleWithoutWaiting(handle(fd), data, size), count);
+  return writeHandleWithoutWaiting(handle(fd), data, size, count);
 }
 
 HostError Win32System::truncate(int fd, std::uint64_t length) {
@@ -378,12 +371,13 @@ std::size_t Win32System::nameMax() { return 255; }
 
 std::size_t Win32System::pathMax() { return MAX_PATH - 1; }
 
-long Win32System::writeStream(int fd, const char* data, std::size_t size) {
-  return writeHandle(handle(fd), data, size);
+HostError Win32System::writeStream(int fd, const char* data, std::size_t size, std::size_t* count) {
+  return writeHandle(handle(fd), data, size, count);
 }
 
-long Win32System::writeStreamWithoutWaiting(int fd, const char* data, std::size_t size) {
-  return writeHandleWithoutWaiting(handle(fd), data, size);
+HostError Win32System::writeStreamWithoutWaiting(int fd, const char* data, std::size_t size,
+                                                 std::size_t* count) {
+  return writeHandleWithoutWaiting(handle(fd), data, size, count);
 }
 
 bool Win32System::writesMayWait(int fd) {
@@ -398,14 +392,16 @@ bool Win32System::isTerminal(int fd) { return isConsole(handle(fd)); }
 // A process has one console at most, and the console tells no identity.
 bool Win32System::sameTerminal(int fd, int other) { return isTerminal(fd) && isTerminal(other); }
 
-int Win32System::openControllingTerminal() {
+HostError Win32System::openControllingTerminal(int* fd) {
   HANDLE console = CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, SharedAccess, nullptr,
                                OPEN_EXISTING, 0, nullptr);
-  if (console != INVALID_HANDLE_VALUE && !isConsole(console)) {
+  if (console == INVALID_HANDLE_VALUE) return HostError::NoReader;
+  if (!isConsole(console)) {
     CloseHandle(console);
-    return -ENXIO;
+    return HostError::NoReader;
   }
-  return console == INVALID_HANDLE_VALUE ? -ENXIO : adopt(console);
+  *fd = adopt(console);
+  return HostError::None;
 }
 
 void Win32System::closeTerminal(int fd) {
@@ -458,8 +454,9 @@ bool Win32System::discardKeysAndAwaitOne(int fd) {
 // a write: the bytes are written as any other.
 void Win32System::discardUnshownOutput(int) {}
 
-long Win32System::writeWithin(int fd, const char* data, std::size_t size, int) {
-  return writeHandle(handle(fd), data, size);
+HostError Win32System::writeWithin(int fd, const char* data, std::size_t size, int,
+                                   std::size_t* count) {
+  return writeHandle(handle(fd), data, size, count);
 }
 
 std::int64_t Win32System::monotonicMilliseconds() {

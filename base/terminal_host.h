@@ -6,20 +6,23 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/host_error.h"
+
 namespace tavrik {
 
-/// Calls that can fail return a negated errno value; others return 0, a
-/// descriptor or a byte count.
+/// Every call that can fail says why in a HostError.
 class TerminalHost {
  public:
   virtual ~TerminalHost() = default;
 
   // Standard streams.
-  /// Writes some of the bytes to a standard stream or the terminal, waiting
-  /// for room; -EINTR when a signal or a terminal change came first.
-  virtual long writeStream(int fd, const char* data, std::size_t size) = 0;
-  /// Writes some of the bytes, or none (-EAGAIN) when the descriptor would make it wait.
-  virtual long writeStreamWithoutWaiting(int fd, const char* data, std::size_t size) = 0;
+  /// Writes some of the bytes to a standard stream or the terminal, as many
+  /// as count says, waiting for room; Interrupted when a signal or a terminal
+  /// change came first.
+  virtual HostError writeStream(int fd, const char* data, std::size_t size, std::size_t* count) = 0;
+  /// As writeStream, but WouldBlock when the descriptor would make it wait.
+  virtual HostError writeStreamWithoutWaiting(int fd, const char* data, std::size_t size,
+                                              std::size_t* count) = 0;
   /// False when fd writes to a regular file, which never keeps a write waiting.
   virtual bool writesMayWait(int fd) = 0;
 
@@ -27,8 +30,8 @@ class TerminalHost {
   virtual bool isTerminal(int fd) = 0;
   /// True when fd and other are terminals, and the same one.
   virtual bool sameTerminal(int fd, int other) = 0;
-  /// A descriptor for the controlling terminal, or a negated errno value.
-  virtual int openControllingTerminal() = 0;
+  /// A descriptor for the controlling terminal.
+  virtual HostError openControllingTerminal(int* fd) = 0;
   /// Closes a descriptor that openControllingTerminal gave.
   virtual void closeTerminal(int fd) = 0;
   /// The terminal's rows, or 0 when it does not say.
@@ -42,8 +45,9 @@ class TerminalHost {
   /// Drops what was written to the terminal fd and not yet shown.
   virtual void discardUnshownOutput(int fd) = 0;
   /// Writes as much of the bytes as the terminal fd takes within the
-  /// milliseconds; the count written, or -EAGAIN when none went.
-  virtual long writeWithin(int fd, const char* data, std::size_t size, int milliseconds) = 0;
+  /// milliseconds, as many as count says; WouldBlock when none went.
+  virtual HostError writeWithin(int fd, const char* data, std::size_t size, int milliseconds,
+                                std::size_t* count) = 0;
 
   // Time and job control.
   virtual std::int64_t monotonicMilliseconds() = 0;

@@ -1,7 +1,6 @@
 #include "base/terminal_session.h"
 
 #include <algorithm>
-#include <cerrno>
 
 #include "base/standard_streams.h"
 #include "base/terminal_host.h"
@@ -40,8 +39,8 @@ TerminalSession::~TerminalSession() { keepTerminalWith(nullptr); }
 int TerminalSession::screen() {
   if (!screenLooked_) {
     screenLooked_ = true;
-    int fd = host_.openControllingTerminal();
-    if (fd >= 0) {
+    int fd = -1;
+    if (host_.openControllingTerminal(&fd) == HostError::None) {
       screen_ = fd;
       ownsScreen_ = true;
     }
@@ -61,13 +60,16 @@ bool TerminalSession::errorsOnScreen() {
 
 void TerminalSession::send(std::string_view bytes) {
   while (!bytes.empty() && !outputBroken_) {
-    long n = givingUp_ && mayWait_
-                 ? host_.writeStreamWithoutWaiting(StandardOutput, bytes.data(), bytes.size())
-                 : host_.writeStream(StandardOutput, bytes.data(), bytes.size());
-    if (n > 0) bytes.remove_prefix(static_cast<std::size_t>(n));
-    if (n == -EINTR || (n > 0 && !bytes.empty())) {
+    std::size_t n = 0;
+    const HostError error =
+        givingUp_ && mayWait_
+            ? host_.writeStreamWithoutWaiting(StandardOutput, bytes.data(), bytes.size(), &n)
+            : host_.writeStream(StandardOutput, bytes.data(), bytes.size(), &n);
+    const bool wrote = error == HostError::None && n > 0;
+    if (wrote) bytes.remove_prefix(n);
+    if (error == HostError::Interrupted || (wrote && !bytes.empty())) {
       if (signalEndsTheWait()) return;
-    } else if (n <= 0) {
+    } else if (!wrote) {
       outputBroken_ = true;  // the reader went away, or would make the run wait
     }
   }
@@ -95,10 +97,11 @@ void TerminalSession::writeToErrors(std::string_view bytes) { writeAll(StandardE
 
 void TerminalSession::writeAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
-    long n = host_.writeStream(fd, bytes.data(), bytes.size());
-    if (n == -EINTR) continue;
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
+    std::size_t n = 0;
+    const HostError error = host_.writeStream(fd, bytes.data(), bytes.size(), &n);
+    if (error == HostError::Interrupted) continue;
+    if (error != HostError::None || n == 0) return;
+    bytes.remove_prefix(n);
   }
 }
 
@@ -154,7 +157,8 @@ void TerminalSession::giveTerminalBackInTime() {
   if (onTerminal_ && outputBroken_) host_.discardUnshownOutput(StandardOutput);
   const std::int64_t spent = host_.monotonicMilliseconds() - givenUpAt_;
   const int left = static_cast<int>(std::clamp<std::int64_t>(GiveBackMilliseconds - spent, 0, GiveBackMilliseconds));
-  host_.writeWithin(screen_, back.data(), back.size(), left);
+  std::size_t written = 0;
+  host_.writeWithin(screen_, back.data(), back.size(), left, &written);  // the rest is given up
 }
 
 /// What waits in the console's buffer stays there and shows after the terminal is taken again.

@@ -28,9 +28,12 @@ BENCHMARK(BM_AnsiRow);
 /// Redirected standard output that takes every byte and keeps none.
 class DiscardingTerminal : public PosixSystem {
  public:
-  long writeStream(int, const char*, std::size_t size) override { return static_cast<long>(size); }
+  HostError writeStream(int, const char*, std::size_t size, std::size_t* count) override {
+    *count = size;
+    return HostError::None;
+  }
   bool isTerminal(int) override { return false; }
-  int openControllingTerminal() override { return -1; }
+  HostError openControllingTerminal(int*) override { return HostError::NoReader; }
 };
 
 void BM_EchoTransfer(benchmark::State& state) {

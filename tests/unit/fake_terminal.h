@@ -2,7 +2,6 @@
 // a clock that moves only when the console waits.
 #pragma once
 
-#include <cerrno>
 #include <cstdint>
 #include <string>
 
@@ -22,18 +21,20 @@ class FakeTerminal : public TerminalHost {
   bool outputMayWait = true;
   std::int64_t clock = 0;
 
-  long writeStream(int fd, const char* data, std::size_t size) override {
-    if (fd != StandardOutput && fd != StandardError) return -EBADF;
+  HostError writeStream(int fd, const char* data, std::size_t size, std::size_t* count) override {
+    if (fd != StandardOutput && fd != StandardError) return HostError::BadDescriptor;
     (fd == StandardOutput ? standardOutput : standardError).append(data, size);
-    return static_cast<long>(size);
+    *count = size;
+    return HostError::None;
   }
-  long writeStreamWithoutWaiting(int fd, const char* data, std::size_t size) override {
-    return writeStream(fd, data, size);
+  HostError writeStreamWithoutWaiting(int fd, const char* data, std::size_t size,
+                                      std::size_t* count) override {
+    return writeStream(fd, data, size, count);
   }
   bool writesMayWait(int fd) override { return fd != StandardOutput || outputMayWait; }
   bool isTerminal(int) override { return false; }
   bool sameTerminal(int fd, int other) override { return isTerminal(fd) && isTerminal(other); }
-  int openControllingTerminal() override { return -ENXIO; }
+  HostError openControllingTerminal(int*) override { return HostError::NoReader; }
   void closeTerminal(int) override {}
   int terminalRows(int) override { return 0; }
   bool waitForKey(int, int milliseconds) override {
@@ -42,8 +43,9 @@ class FakeTerminal : public TerminalHost {
   }
   bool discardKeysAndAwaitOne(int) override { return true; }
   void discardUnshownOutput(int) override {}
-  long writeWithin(int fd, const char* data, std::size_t size, int) override {
-    return writeStream(fd, data, size);
+  HostError writeWithin(int fd, const char* data, std::size_t size, int,
+                        std::size_t* count) override {
+    return writeStream(fd, data, size, count);
   }
   std::int64_t monotonicMilliseconds() override { return clock; }
   void sleepMilliseconds(int milliseconds) override { clock += milliseconds; }

@@ -3,7 +3,6 @@
 #include "base/names.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 namespace tavrik::testing {
@@ -164,10 +163,12 @@ HostError MemorySystem::read(int fd, char* data, std::size_t size, std::size_t* 
   return HostError::None;
 }
 
-long MemorySystem::writeStream(int fd, const char* data, std::size_t size) {
-  if (fd != StandardOutput) return -EBADF;
+HostError MemorySystem::writeStream(int fd, const char* data, std::size_t size,
+                                   std::size_t* count) {
+  if (fd != StandardOutput) return HostError::BadDescriptor;
   standardOutput.append(data, size);
-  return static_cast<long>(size);
+  *count = size;
+  return HostError::None;
 }
 
 HostError MemorySystem::write(int fd, const char* data, std::size_t size, std::size_t* count) {
@@ -199,8 +200,6 @@ HostError MemorySystem::statDescriptor(int fd, FileInfo* info) {
   *info = describe(nodes_.at(file->path));
   return HostError::None;
 }
-
-int MemorySystem::openControllingTerminal() { return -ENXIO; }
 
 bool MemorySystem::waitForKey(int, int milliseconds) {
   clock_ += milliseconds;

@@ -3,7 +3,6 @@
 // it with no disk at all, so a fuzzer can run the program many thousand times.
 #pragma once
 
-#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -60,21 +59,23 @@ class MemorySystem : public System, public TerminalHost {
   std::string driveRoot(char drive) override { return drive == 'C' ? "/" : ""; }
   std::size_t nameMax() override { return 255; }
   std::size_t pathMax() override { return 4095; }
-  long writeStream(int fd, const char* data, std::size_t size) override;
-  long writeStreamWithoutWaiting(int fd, const char* data, std::size_t size) override {
-    return writeStream(fd, data, size);
+  HostError writeStream(int fd, const char* data, std::size_t size, std::size_t* count) override;
+  HostError writeStreamWithoutWaiting(int fd, const char* data, std::size_t size,
+                                      std::size_t* count) override {
+    return writeStream(fd, data, size, count);
   }
   bool writesMayWait(int) override { return true; }
   bool isTerminal(int fd) override { return fd == StandardOutput && standardOutputIsTerminal; }
   bool sameTerminal(int, int) override { return false; }
-  int openControllingTerminal() override;
+  HostError openControllingTerminal(int*) override { return HostError::NoReader; }
   void closeTerminal(int) override {}
   int terminalRows(int) override { return 0; }
   bool waitForKey(int, int milliseconds) override;
   bool discardKeysAndAwaitOne(int) override { return true; }
   void discardUnshownOutput(int) override {}
-  long writeWithin(int fd, const char* data, std::size_t size, int) override {
-    return writeStream(fd, data, size);
+  HostError writeWithin(int fd, const char* data, std::size_t size, int,
+                        std::size_t* count) override {
+    return writeStream(fd, data, size, count);
   }
   std::int64_t monotonicMilliseconds() override { return clock_; }
   void sleepMilliseconds(int milliseconds) override { clock_ += milliseconds; }

@@ -75,6 +75,27 @@ TEST(PosixSystem, AReadThatWouldWaitGivesWayToASignalThatCameBeforeIt) {
   close(ends[1]);
 }
 
+// The console's writes that must not wait: a full pipe takes nothing and says
+// so, and takes bytes again once its reader has made room.
+TEST(PosixSystem, AWriteThatMustNotWaitSaysWhenAFullPipeTakesNothing) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  fillPipe(ends[1]);
+  PosixSystem system;
+  std::size_t count = 0;
+  EXPECT_EQ(system.writeStreamWithoutWaiting(ends[1], "x", 1, &count), HostError::WouldBlock);
+  EXPECT_EQ(system.writeWithin(ends[1], "x", 1, 20, &count), HostError::WouldBlock);
+  static char room[65536];
+  ASSERT_GT(::read(ends[0], room, sizeof room), 0);
+  EXPECT_EQ(system.writeStreamWithoutWaiting(ends[1], "ab", 2, &count), HostError::None);
+  EXPECT_EQ(count, 2u);
+  EXPECT_EQ(system.writeWithin(ends[1], "cde", 3, 20, &count), HostError::None);
+  EXPECT_EQ(count, 3u);
+  EXPECT_EQ((fcntl(ends[1], F_GETFL) & O_NONBLOCK), 0) << "the pipe waits again for others";
+  close(ends[0]);
+  close(ends[1]);
+}
+
 // The console's questions about its streams: a terminal opened twice is one
 // terminal, and only a regular file never keeps a write waiting.
 TEST(PosixSystem, TellsTheSameTerminalAndTheStreamsWhoseWritesMayWait) {

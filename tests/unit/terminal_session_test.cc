@@ -25,10 +25,10 @@ using testing::FakeScreen;
 /// SIGTERM interrupts it.
 class StuckPipe : public FakeTerminal {
  public:
-  long writeStream(int fd, const char* data, std::size_t size) override {
-    if (fd != StandardOutput) return FakeTerminal::writeStream(fd, data, size);
+  HostError writeStream(int fd, const char* data, std::size_t size, std::size_t* count) override {
+    if (fd != StandardOutput) return FakeTerminal::writeStream(fd, data, size, count);
     noteSignal(SIGTERM);
-    return -EINTR;
+    return HostError::Interrupted;
   }
 };
 
@@ -66,17 +66,19 @@ class BusyTerminal : public FakeScreen {
   bool outputWaits = false;
   int keysAwaited = 0;
   bool isTerminal(int fd) override { return fd == StandardInput || fd == StandardOutput; }
-  long writeStreamWithoutWaiting(int fd, const char* data, std::size_t size) override {
-    if (fd == StandardOutput && outputWaits) return -EAGAIN;
-    return FakeScreen::writeStreamWithoutWaiting(fd, data, size);
+  HostError writeStreamWithoutWaiting(int fd, const char* data, std::size_t size,
+                                      std::size_t* count) override {
+    if (fd == StandardOutput && outputWaits) return HostError::WouldBlock;
+    return FakeScreen::writeStreamWithoutWaiting(fd, data, size, count);
   }
   void discardUnshownOutput(int fd) override {
     if (fd == StandardOutput) standardOutput += "<discarded>";
   }
-  long writeWithin(int fd, const char* data, std::size_t size, int milliseconds) override {
+  HostError writeWithin(int fd, const char* data, std::size_t size, int milliseconds,
+                        std::size_t* count) override {
     EXPECT_LE(milliseconds, 100) << "an ending run waits little";
     if (fd == StandardOutput) standardOutput += "<within>";
-    return FakeScreen::writeWithin(fd, data, size, milliseconds);
+    return FakeScreen::writeWithin(fd, data, size, milliseconds, count);
   }
   bool discardKeysAndAwaitOne(int) override {
     ++keysAwaited;
@@ -214,13 +216,15 @@ TEST(TerminalSession, EveryEndAfterANewSizeBlanksTheLastRow) {
 class StoppedTerminal : public FakeScreen {
  public:
   int granted = -1;
-  long writeStreamWithoutWaiting(int fd, const char* data, std::size_t size) override {
-    return fd == StandardOutput ? -EAGAIN : FakeScreen::writeStreamWithoutWaiting(fd, data, size);
+  HostError writeStreamWithoutWaiting(int fd, const char* data, std::size_t size,
+                                      std::size_t* count) override {
+    if (fd == StandardOutput) return HostError::WouldBlock;
+    return FakeScreen::writeStreamWithoutWaiting(fd, data, size, count);
   }
-  long writeWithin(int fd, const char*, std::size_t, int milliseconds) override {
+  HostError writeWithin(int fd, const char*, std::size_t, int milliseconds, std::size_t*) override {
     if (fd == StandardOutput) granted = milliseconds;
     clock += milliseconds;
-    return -EAGAIN;
+    return HostError::WouldBlock;
   }
 };
 

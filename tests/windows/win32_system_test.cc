@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -162,23 +161,28 @@ TEST(Pipes, AWriteThatMustNotWaitTakesWhatFitsThenNothing) {
   ASSERT_TRUE(CreatePipe(&reading, &writing, nullptr, 4096));
   HANDLE standardOutput = GetStdHandle(STD_OUTPUT_HANDLE);
   SetStdHandle(STD_OUTPUT_HANDLE, writing);
-  long taken = 0, last = 0;
+  std::size_t taken = 0;
+  HostError last = HostError::None;
   {
     Win32System system;
     SetStdHandle(STD_OUTPUT_HANDLE, standardOutput);
     const std::string block(1024, 'x');
     for (int i = 0; i < 1024; ++i) {
-      last = system.writeStreamWithoutWaiting(1, block.data(), block.size());
-      if (last <= 0) break;
-      taken += last;
+      std::size_t put = 0;
+      last = system.writeStreamWithoutWaiting(1, block.data(), block.size(), &put);
+      if (last != HostError::None) break;
+      taken += put;
     }
-    EXPECT_EQ(last, -EAGAIN) << "a full pipe";
-    EXPECT_GT(taken, 0);
+    EXPECT_EQ(last, HostError::WouldBlock) << "a full pipe";
+    EXPECT_GT(taken, 0u);
     char buffer[8192];
     DWORD got = 0;
     ASSERT_TRUE(ReadFile(reading, buffer, sizeof buffer, &got, nullptr));
-    EXPECT_GT(system.writeStreamWithoutWaiting(1, block.data(), block.size()), 0) << "room again";
-    EXPECT_EQ(system.writeStream(1, block.data(), block.size()), 1024) << "writes wait again";
+    std::size_t put = 0;
+    EXPECT_EQ(system.writeStreamWithoutWaiting(1, block.data(), block.size(), &put), HostError::None);
+    EXPECT_GT(put, 0u) << "room again";
+    EXPECT_EQ(system.writeStream(1, block.data(), block.size(), &put), HostError::None);
+    EXPECT_EQ(put, 1024u) << "writes wait again";
   }
   CloseHandle(reading);
   CloseHandle(writing);
