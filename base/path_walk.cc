@@ -121,10 +121,21 @@ void PathWalk::followLink(const std::string& entry, const FileInfo& link, Step s
 }
 
 void PathWalk::walkTarget(const std::string& text, Step step) {
-  if (text.front() == '/') {
-    while (levels_.size() > 1) goUp();
+  const std::string root = system_.rootOf(text);
+  if (!root.empty()) goToRoot(root, step);
+  for (const NamePart& part : hostPathParts(std::string_view(text).substr(root.size()))) {
+    walkPart(part, step);
   }
-  for (const NamePart& part : hostPathParts(text)) walkPart(part, step);
+}
+
+void PathWalk::goToRoot(const std::string& root, Step step) {
+  while (levels_.size() > 1) goUp();
+  if (root == "/" || root == levels_.front().path) return;
+  Level top{-1, {}, root};
+  if (system_.openRoot(root, &top.fd) != HostError::None) fail(ErrorCode::PathNotFound, step, root);
+  system_.statDescriptor(top.fd, &top.info);
+  system_.close(levels_.front().fd);
+  levels_.front() = std::move(top);
 }
 
 void PathWalk::goUp() {

@@ -73,6 +73,8 @@ class PathWalk {
   void followLink(const std::string& entry, const FileInfo& link, Step step);
   /// Walks the parts of a link's text from the link's directory or the root.
   void walkTarget(const std::string& text, Step step);
+  /// Goes back to the walk's root, or to another drive's root where a link leads.
+  void goToRoot(const std::string& root, Step step);
   void goUp();
   void closeAll();
   /// The entry of the current directory that part names, or empty.

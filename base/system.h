@@ -59,6 +59,11 @@ class System {
                            FileInfo* info) = 0;
   /// The text that the symbolic link name in the directory handle holds.
   virtual HostError readLinkAt(int directory, const std::string& name, std::string* target) = 0;
+  /// The root that an absolute host path in a link begins with; empty for a
+  /// relative one, and "/" for the root of the walk's own drive.
+  virtual std::string rootOf(const std::string& path) {
+    return !path.empty() && path.front() == '/' ? "/" : "";
+  }
   /// The names in the directory handle, "." and ".." left out.
   virtual HostError listDirectory(int directory, std::vector<std::string>* names) = 0;
   /// True when name, in whatever directory, stands for a device that the

@@ -8,6 +8,7 @@
 #include <csignal>
 
 #include "base/interrupts.h"
+#include "base/links_win32.h"
 #include "base/names.h"
 
 namespace tavrik {
@@ -137,6 +138,29 @@ HostError writeHandleWithoutWaiting(HANDLE file, const char* data, std::size_t s
 /// Others may read and write every file the run has open.
 constexpr DWORD SharedAccess = FILE_SHARE_READ | FILE_SHARE_WRITE;
 
+/// Opens path as itself, a symbolic link or junction included, unless
+/// followLink; isLink tells whether it is a link that the walk follows by its
+/// own rule. Any other reparse point (a mounted volume, a file in the cloud)
+/// is opened again for Windows to follow.
+HANDLE openAsItself(const std::string& path, DWORD access, DWORD sharing, DWORD creation, DWORD flags,
+                    bool followLink, bool* isLink) {
+  *isLink = false;
+  if (followLink) return CreateFileA(path.c_str(), access, sharing, nullptr, creation, flags, nullptr);
+  HANDLE opened = CreateFileA(path.c_str(), access, sharing, nullptr, creation,
+                              flags | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  FILE_ATTRIBUTE_TAG_INFO tag{};
+  if (opened == INVALID_HANDLE_VALUE ||
+      !GetFileInformationByHandleEx(opened, FileAttributeTagInfo, &tag, sizeof tag) ||
+      (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+    return opened;
+  }
+  std::string target;
+  *isLink = linkTarget(opened, &target);
+  if (*isLink) return opened;
+  CloseHandle(opened);
+  return CreateFileA(path.c_str(), access, sharing, nullptr, creation, flags, nullptr);
+}
+
 /// True when a key-down event waits in the console input; other events are dropped.
 bool keyWaiting(HANDLE input) {
   INPUT_RECORD record{};
@@ -216,25 +240,38 @@ int Win32System::adopt(void* opened) {
 
 // A directory handle is held without FILE_SHARE_DELETE: while the walk holds
 // it, nobody can rename or remove the directory, so the path under it stays
-// the one that was walked. Links are the host's to follow: no directory here
-// lets others plant names.
+// the one that was walked. Links and junctions are opened as themselves and
+// followed by the walk; no directory here counts as one where others plant
+// names, so the walk follows each of them.
 HostError Win32System::openRoot(const std::string& root, int* fd) {
-  return openPath(root, OpenMode::Directory, fd);
+  return openPath(root, OpenMode::Directory, true, fd);
 }
 
+// What Windows may still follow behind the walk (a link that replaced the
+// entry since it was looked at) shows in the final path of the file opened.
 HostError Win32System::openAt(int directory, const std::string& name, OpenMode mode, bool,
-                              bool, int* fd) {
+                              bool followLink, int* fd) {
   std::string path = pathUnder(directory, name);
   if (path.empty()) return HostError::Other;
-  return openPath(path, mode, fd);
+  if (HostError error = openPath(path, mode, followLink, fd); error != HostError::None) return error;
+  if (mode == OpenMode::Directory || isEntryOf(handle(*fd), handle(directory), name)) {
+    return HostError::None;
+  }
+  close(*fd);
+  return HostError::AccessDenied;
 }
 
-HostError Win32System::openPath(const std::string& path, OpenMode mode, int* fd) {
+HostError Win32System::openPath(const std::string& path, OpenMode mode, bool followLink, int* fd) {
   DWORD access = mode == OpenMode::Read ? GENERIC_READ : mode == OpenMode::Directory ? 0 : GENERIC_WRITE;
   DWORD creation = mode == OpenMode::Create ? CREATE_NEW : OPEN_EXISTING;
   DWORD flags = mode == OpenMode::Directory ? FILE_FLAG_BACKUP_SEMANTICS : FILE_ATTRIBUTE_NORMAL;
-  HANDLE opened = CreateFileA(path.c_str(), access, SharedAccess, nullptr, creation, flags, nullptr);
+  bool isLink = false;
+  HANDLE opened = openAsItself(path, access, SharedAccess, creation, flags, followLink, &isLink);
   if (opened == INVALID_HANDLE_VALUE) return lastHostError();
+  if (isLink) {
+    CloseHandle(opened);
+    return HostError::SymbolicLink;
+  }
   if (mode == OpenMode::Directory) {
     FileInfo info;
     if (describe(opened, &info) != HostError::None || !info.directory) {
@@ -256,21 +293,36 @@ std::string Win32System::pathUnder(int directory, const std::string& name) const
   return path + name;
 }
 
-HostError Win32System::statAt(int directory, const std::string& name, bool, FileInfo* info) {
+HostError Win32System::statAt(int directory, const std::string& name, bool followLink,
+                              FileInfo* info) {
   std::string path = pathUnder(directory, name);
   if (path.empty()) return HostError::Other;
   // No access asked: only the identity and attributes are read.
-  HANDLE file = CreateFileA(path.c_str(), 0, SharedAccess | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  bool isLink = false;
+  HANDLE file = openAsItself(path, 0, SharedAccess | FILE_SHARE_DELETE, OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS, followLink, &isLink);
   if (file == INVALID_HANDLE_VALUE) return lastHostError();
   HostError result = describe(file, info);
   CloseHandle(file);
+  if (isLink) {
+    info->symbolicLink = true;
+    info->regular = info->directory = false;  // a link is neither, as lstat tells
+  }
   return result;
 }
 
-HostError Win32System::readLinkAt(int, const std::string&, std::string*) {
-  return HostError::Other;
+HostError Win32System::readLinkAt(int directory, const std::string& name, std::string* target) {
+  std::string path = pathUnder(directory, name);
+  if (path.empty()) return HostError::Other;
+  HANDLE link = CreateFileA(path.c_str(), 0, SharedAccess | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (link == INVALID_HANDLE_VALUE) return lastHostError();
+  bool read = linkTarget(link, target);
+  CloseHandle(link);
+  return read ? HostError::None : HostError::Other;
 }
+
+std::string Win32System::rootOf(const std::string& path) { return rootOfWindowsPath(path); }
 
 bool Win32System::isDeviceName(const std::string& name) {
   std::string_view device = windowsDeviceOf(name);

@@ -43,6 +43,7 @@ class Win32System : public System, public TerminalHost {
   HostError statAt(int directory, const std::string& name, bool followLink,
                    FileInfo* info) override;
   HostError readLinkAt(int directory, const std::string& name, std::string* target) override;
+  std::string rootOf(const std::string& path) override;
   HostError listDirectory(int directory, std::vector<std::string>* names) override;
   /// Every device but NUL, which Windows finds in every directory: no port,
   /// printer or console is ever read or written as a file.
@@ -83,7 +84,7 @@ class Win32System : public System, public TerminalHost {
   /// The handle of fd, or null when fd is not open.
   void* handle(int fd) const;
   int adopt(void* handle);
-  HostError openPath(const std::string& path, OpenMode mode, int* fd);
+  HostError openPath(const std::string& path, OpenMode mode, bool followLink, int* fd);
   /// The host path of name in the directory handle; empty when it is none.
   std::string pathUnder(int directory, const std::string& name) const;
 

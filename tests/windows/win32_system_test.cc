@@ -2,12 +2,17 @@
 // identity; its console control events and keys.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <winioctl.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "base/file_table.h"
 #include "base/names.h"
@@ -154,6 +159,124 @@ TEST_F(Win32SystemTest, NewReportsAreCreatedInCapitals) {
   files.closeFile(1);
   auto entry = *std::filesystem::directory_iterator(dir_);
   EXPECT_EQ(entry.path().filename().string(), "REPORT.TXT");
+}
+
+/// Lets a user without the privilege make symbolic links where the host allows it.
+constexpr DWORD UnprivilegedLink = 0x2;
+
+/// Makes a symbolic link; false where the host makes none (Wine pretends to).
+bool makeLink(const std::string& link, const std::string& target, bool directory) {
+  DWORD flags = UnprivilegedLink | (directory ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0);
+  return CreateSymbolicLinkA(link.c_str(), target.c_str(), flags) &&
+         GetFileAttributesA(link.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+/// Makes the directory junction a junction to the directory target.
+bool makeJunction(const std::string& junction, const std::string& target) {
+  if (!CreateDirectoryA(junction.c_str(), nullptr)) return false;
+  std::wstring substitute = L"\\??\\" + std::filesystem::path(target).wstring();
+  const WORD length = static_cast<WORD>(substitute.size() * sizeof(wchar_t));
+  // Tag, sizes, the substitute and print names' places, then both names ended by NULs.
+  std::vector<char> data(16 + length + 2 * sizeof(wchar_t));
+  const DWORD tag = IO_REPARSE_TAG_MOUNT_POINT;
+  const WORD fields[6] = {static_cast<WORD>(data.size() - 8), 0, 0, length,
+                          static_cast<WORD>(length + sizeof(wchar_t)), 0};
+  std::memcpy(data.data(), &tag, sizeof tag);
+  std::memcpy(data.data() + 4, fields, sizeof fields);
+  std::memcpy(data.data() + 16, substitute.data(), length);
+  HANDLE handle = CreateFileA(junction.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  DWORD got = 0;
+  bool made = handle != INVALID_HANDLE_VALUE &&
+              DeviceIoControl(handle, FSCTL_SET_REPARSE_POINT, data.data(), static_cast<DWORD>(data.size()),
+                              nullptr, 0, &got, nullptr);
+  if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+  return made;
+}
+
+// The walk sees each link as a link and follows it itself; the sysop's own
+// links lead where they always did.
+TEST_F(Win32SystemTest, ASysopsOwnSymbolicLinksAreFollowedByTheWalk) {
+  std::filesystem::create_directory(at("REAL"));
+  std::ofstream(at("TARGET.LOG")) << "target\r\n";
+  std::ofstream(at("REAL\\IN.LOG")) << "in\r\n";
+  if (!makeLink(at("LINK.LOG"), "TARGET.LOG", false) || !makeLink(at("DIR"), "REAL", true) ||
+      !makeLink(at("ABS.LOG"), at("REAL\\IN.LOG"), false)) {
+    GTEST_SKIP() << "this host makes no symbolic links (Wine 8 only says it did)";
+  }
+  FileTable files(system_);
+  files.openForReading("LINK.LOG", 1, true, Subject::Log);
+  files.openForReading("DIR\\IN.LOG", 2, true, Subject::Log);
+  files.openForReading("ABS.LOG", 3, true, Subject::Log);
+  EXPECT_EQ(testing::linesOf(files, 1), std::vector<std::string>{"target"});
+  EXPECT_EQ(testing::linesOf(files, 2), std::vector<std::string>{"in"});
+  EXPECT_EQ(testing::linesOf(files, 3), std::vector<std::string>{"in"});
+
+  Win32System host;
+  int root = -1, directory = -1, fd = -1;
+  ASSERT_EQ(host.openRoot(dir_, &root), HostError::None);
+  FileInfo info;
+  ASSERT_EQ(host.statAt(root, "LINK.LOG", false, &info), HostError::None);
+  EXPECT_TRUE(info.symbolicLink);
+  std::string target;
+  ASSERT_EQ(host.readLinkAt(root, "DIR", &target), HostError::None);
+  EXPECT_EQ(target, "REAL");
+  EXPECT_EQ(host.openAt(root, "DIR", OpenMode::Directory, true, false, &directory), HostError::SymbolicLink);
+  EXPECT_EQ(host.openAt(root, "LINK.LOG", OpenMode::Read, true, false, &fd), HostError::SymbolicLink);
+  EXPECT_EQ(host.openAt(root, "LINK.LOG", OpenMode::Read, true, true, &fd), HostError::AccessDenied)
+      << "a file that Windows reached through a link is not the entry walked";
+  host.close(root);
+}
+
+TEST_F(Win32SystemTest, AJunctionIsFollowedByTheWalkToItsAbsoluteTarget) {
+  std::filesystem::create_directory(at("REAL"));
+  std::ofstream(at("REAL\\IN.LOG")) << "in\r\n";
+  if (!makeJunction(at("JUNCTION"), at("REAL"))) GTEST_SKIP() << "this host makes no junctions (Wine 8)";
+  FileTable files(system_);
+  files.openForReading("JUNCTION\\IN.LOG", 1, true, Subject::Log);
+  EXPECT_EQ(testing::linesOf(files, 1), std::vector<std::string>{"in"});
+  Win32System host;
+  int root = -1;
+  ASSERT_EQ(host.openRoot(dir_, &root), HostError::None);
+  std::string target;
+  ASSERT_EQ(host.readLinkAt(root, "JUNCTION", &target), HostError::None);
+  std::string expected = at("REAL");
+  std::replace(expected.begin(), expected.end(), '\\', '/');
+  EXPECT_EQ(target, expected);
+  host.close(root);
+}
+
+TEST(WindowsPaths, ALinksTargetBeginsAtItsDriveItsShareOrTheWalksOwnDrive) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"C:/BBS/LOG", "C:/"},
+      {"d:/", "d:/"},
+      {"//SERVER/SHARE/LOG", "//SERVER/SHARE/"},
+      {"//SERVER/SHARE", "//SERVER/SHARE/"},
+      {"/BBS/LOG", "/"},
+      {"../LOG", ""},
+      {"LOG", ""},
+      {"C:LOG", ""},
+  };
+  Win32System host;
+  for (const auto& [path, root] : cases) EXPECT_EQ(host.rootOf(path), root) << path;
+}
+
+// Wine follows a Unix link without a word, as Windows would a link that
+// replaced the entry after the walk looked: the file opened is then another
+// entry than the one walked, and is refused. scripts/test-windows makes the
+// links, since a Windows program cannot.
+TEST(HostLinks, AFileReachedThroughALinkBehindTheWalkIsRefused) {
+  const char* links = std::getenv("TAVRIK_HOST_LINKS");
+  if (links == nullptr) GTEST_SKIP() << "no host links made for this run (only under Wine)";
+  testing::FakeSystem system;
+  FileTable files(system);
+  const std::string dir = links;
+  EXPECT_EQ(failureOf([&] { files.openForWriting(dir + "/LINK.TXT", 1, Subject::PlainReport); }),
+            ErrorCode::PathFileAccessError);
+  EXPECT_EQ(failureOf([&] { files.openForReading(dir + "/LINK.TXT", 2, true, Subject::Log); }),
+            ErrorCode::PathFileAccessError);
+  files.openForReading(dir + "/TARGET.TXT", 3, true, Subject::Log);
+  EXPECT_EQ(testing::linesOf(files, 3), std::vector<std::string>{"target"}) << "the file itself is read";
 }
 
 TEST(Pipes, AWriteThatMustNotWaitTakesWhatFitsThenNothing) {
