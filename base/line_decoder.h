@@ -107,6 +107,9 @@ class LineDecoder {
  private:
   /// Moves the cursor to the first line from it on that holds an anchor or a stop.
   void passOverLinesWithoutAnchors();
+  /// Moves the inline path to the next step that holds an anchor or a stop; the
+  /// ends of the steps passed are looked at only back from there, to set the cursor.
+  void passOverStepsWithoutAnchors();
   /// Every line that the inline path leaves; never inlined, so that the loop
   /// around next keeps its registers.
   [[gnu::noinline]] bool nextOutOfLine(DecodedLine& line);
@@ -161,21 +164,43 @@ inline const char* afterLineEnd(const char* end) {
   return end + 1 + (load<std::uint16_t>(end) == CarriageReturnLineFeed);
 }
 
-inline void LineDecoder::passOverLinesWithoutAnchors() {
-  for (;;) {
-    const std::uint64_t held = anchorBits_ | stopBits_;
-    // The bits before the first anchor or stop, or all of them when there is none.
-    const std::uint64_t before = (held & (0 - held)) - 1;
-    if (const std::uint64_t passed = endBits_ & before) {
-      next_ = afterLineEnd(stepStart_ + (63 - std::countl_zero(passed)));
-      endBits_ &= ~before;
+inline void LineDecoder::passOverStepsWithoutAnchors() {
+  const StepMarks* const from = step_;
+  const char* const fromStart = stepStart_;
+  const StepMarks* step = step_;
+  const char* start = stepStart_;
+  std::uint64_t held;
+  do {
+    ++step;
+    start += BlockStep;
+    held = step->anchors | step->stops;
+  } while (held == 0);  // the block end always stops
+  step_ = step;
+  stepStart_ = start;
+  anchorBits_ = step->anchors;
+  stopBits_ = step->stops;
+  const std::uint64_t fromEnds = endBits_;
+  endBits_ = step->ends;
+  if ((endBits_ & ((held & (0 - held)) - 1)) != 0) return;  // the usual case: a line end before the anchor
+  // The last line end before this step, found back from it; the first step's taken ends are gone.
+  while (--step != from) {
+    start -= BlockStep;
+    if (step->ends != 0) {
+      next_ = afterLineEnd(start + (63 - std::countl_zero(step->ends)));
+      return;
     }
-    if (held != 0) return;  // the block end always stops
-    ++step_;
-    stepStart_ += BlockStep;
-    endBits_ = step_->ends;
-    anchorBits_ = step_->anchors;
-    stopBits_ = step_->stops;
+  }
+  if (fromEnds != 0) next_ = afterLineEnd(fromStart + (63 - std::countl_zero(fromEnds)));
+}
+
+inline void LineDecoder::passOverLinesWithoutAnchors() {
+  if ((anchorBits_ | stopBits_) == 0) passOverStepsWithoutAnchors();
+  const std::uint64_t held = anchorBits_ | stopBits_;
+  // The bits before the first anchor or stop.
+  const std::uint64_t before = (held & (0 - held)) - 1;
+  if (const std::uint64_t passed = endBits_ & before) {
+    next_ = afterLineEnd(stepStart_ + (63 - std::countl_zero(passed)));
+    endBits_ &= ~before;
   }
 }
 

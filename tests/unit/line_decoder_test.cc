@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,58 @@ TEST(LineDecoderTest, TheDecidingByteAtAndAcrossBlockEnds) {
   for (const auto& c : cases) {
     for (std::size_t limit : {std::size_t{0}, block - 1, block + 1, std::size_t{4096}}) {
       EXPECT_EQ(decode(c.bytes, limit), c.lines) << c.name << ", blocks of " << limit;
+    }
+  }
+}
+
+/// Whether the block pass anchors a line: it holds "r:" or "lo", or "s:" with aliases.
+bool anchored(std::string_view line, bool aliases) {
+  return line.find("r:") != line.npos || line.find("lo") != line.npos ||
+         (aliases && line.find("s:") != line.npos);
+}
+
+/// Runs of plain lines, some longer than a step, between lines with an anchor
+/// or a pair that anchors only with aliases; no NUL, Ctrl-Z or lone LF.
+std::string plainRuns(std::mt19937& random, std::string_view lineEnd) {
+  constexpr std::string_view Plain = "abcdefghijk mnopq tuvwxyz:0123456789";
+  constexpr std::string_view Pairs[] = {"r:", "lo", "s:"};
+  std::string bytes;
+  while (bytes.size() < 3 * LineDecoder::Block) {
+    const std::size_t length = random() % 8 == 0 ? random() % 400 : random() % 90;
+    std::string line;
+    for (std::size_t i = 0; i < length; ++i) line += Plain[random() % Plain.size()];
+    if (random() % 12 == 0) line.insert(random() % (line.size() + 1), Pairs[random() % std::size(Pairs)]);
+    bytes += line;
+    bytes += lineEnd;
+  }
+  return bytes;
+}
+
+TEST(LineDecoderTest, PassingOverPlainLinesGivesEveryLineWithAnAnchor) {
+  std::mt19937 random(11);
+  for (const std::string_view lineEnd : {"\r\n", "\r", "\n"}) {
+    for (const bool aliases : {false, true}) {
+      const std::string bytes = plainRuns(random, lineEnd);
+      const std::vector<std::string> all = decode(bytes);
+      PieceSource source(bytes);
+      LineDecoder decoder(source);
+      decoder.passOverPlainLines(aliases);
+      const std::vector<std::string> given = linesOf(decoder);
+      // The lines given are lines of the file in order, with every anchored one among them.
+      std::size_t taken = 0;
+      std::size_t plainGiven = 0;
+      for (const std::string& line : all) {
+        if (taken < given.size() && given[taken] == line) {
+          plainGiven += !anchored(line, aliases);
+          ++taken;
+        } else {
+          EXPECT_FALSE(anchored(line, aliases)) << "passed over " << line;
+        }
+      }
+      EXPECT_EQ(taken, given.size()) << "a line given is no line of the file";
+      // Only the first line and those at a block's end may come without an anchor.
+      EXPECT_LE(plainGiven, 1 + 2 * (bytes.size() / LineDecoder::Block + 1));
+      EXPECT_GT(given.size(), 200u);
     }
   }
 }
