@@ -5,11 +5,13 @@
 
 #include "base/byte_words.h"
 #include "base/line_scan.h"
+#include "scan/extract.h"
 
 namespace tavrik {
 namespace {
 
 constexpr std::size_t PrefixLength = 12;
+constexpr std::size_t None = std::string_view::npos;
 
 bool holdsAt(std::string_view text, std::size_t at, std::string_view part) {
   return at <= text.size() && text.size() - at >= part.size() &&
@@ -67,11 +69,39 @@ UsualLine cutProtocolLine(ScanState& state, std::string_view line, std::size_t o
   return UsualLine::NotTransfer;
 }
 
+/// "  User: <name> at <baud> baud" (or "NewUser: "), its one anchor the "r:"
+/// of "User:", the name from fieldAt on: the name runs to the first " at " and
+/// the baud from there to the first " baud", either of which may begin at the
+/// marker's last blank but nowhere earlier in it.
+UsualLine cutCallerLine(ScanState& state, std::string_view line, std::size_t fieldAt) {
+  constexpr std::string_view At = " at ";
+  constexpr std::string_view Baud = " baud";
+  const std::string_view text = line.substr(fieldAt - 1);
+  std::size_t at = None;
+  std::size_t baud = None;
+  forEachPair<BytePair{' ', 'a'}, BytePair{' ', 'b'}>(text, [&](std::size_t place) {
+    if (text[place + 1] == 'a') {
+      if (at == None && holdsAt(text, place, At)) at = place;
+    } else if (baud == None && holdsAt(text, place, Baud)) {
+      baud = place;
+    }
+  });
+  state.userName.assign(fieldBetween(text, 0, 1, at));
+  state.baud.assign(fieldBetween(text, at, At.size(), baud));
+  return UsualLine::NotTransfer;
+}
+
 }  // namespace
 
 UsualLine cutUsualLine(ScanState& state, std::string_view line, const FirstAnchors& anchors) {
   if (anchors.count == 0 || anchors.count > 2 || line.size() <= PrefixLength) return UsualLine::NotUsual;
   const std::size_t first = anchors.places[0];
+  if (anchors.count == 1 && first == PrefixLength + 5 && holdsAt(line, PrefixLength, "  User: ")) {
+    return cutCallerLine(state, line, PrefixLength + 8);
+  }
+  if (anchors.count == 1 && first == PrefixLength + 6 && holdsAt(line, PrefixLength, "NewUser: ")) {
+    return cutCallerLine(state, line, PrefixLength + 9);
+  }
   // The "lo" of "Download" or "Upload", or of "Downloads " or "Uploads ".
   std::size_t words;
   if (first == PrefixLength + 4 && holdsAt(line, PrefixLength, "Download")) {

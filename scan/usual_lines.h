@@ -1,4 +1,4 @@
-// The shapes that nearly every transfer line and protocol line of a log has,
+// The shapes that nearly every transfer, protocol and caller line of a log has,
 // cut straight from the anchors that the block pass found in them.
 #pragma once
 
@@ -22,8 +22,9 @@ enum class UsualLine { NotUsual, Transfer, NotTransfer };
 /// Updates state from a line whose anchors are given when it has one of the
 /// usual shapes, exactly as scanLogLine would:
 /// "<prefix>Downloads <digits> kilobytes, <digits> cps..." (or "Uploads "),
-/// "<prefix>Download (<protocol>)..." (or "Upload (", or "[" and "]"), with
-/// no anchor but those of their markers.
+/// "<prefix>Download (<protocol>)..." (or "Upload (", or "[" and "]"),
+/// "<prefix>  User: <name> at <baud> baud..." (or "NewUser: "), with no
+/// anchor but those of their markers.
 UsualLine cutUsualLine(ScanState& state, std::string_view line, const FirstAnchors& anchors);
 
 }  // namespace tavrik

@@ -374,7 +374,7 @@ TEST_P(ScanLogLineByAlias, AgreesWithTheReferenceOnHostileLines) {
   EXPECT_EQ(testing::scanDifference(viewsOf(lines), GetParam()), "");
 }
 
-/// The usual transfer and protocol lines, cut from their anchors, and each
+/// The usual transfer, protocol and caller lines, cut from their anchors, and each
 /// of them with every byte changed to one that may break the shape, and cut
 /// short at every length: the cut must agree with the scanner's own search.
 TEST_P(ScanLogLineByAlias, CutsUsualLinesAsTheScannerFindsThem) {
@@ -382,11 +382,14 @@ TEST_P(ScanLogLineByAlias, CutsUsualLinesAsTheScannerFindsThem) {
       "12-23 14:06 Downloads 229 kilobytes, 1353 cps", "12-23 14:19 Uploads 518 kilobytes, 1180 cps and on",
       "12-23 14:06 Download (Kermit) UTILS.TXT",        "12-23 14:17 Upload [Zmodem] UTILS.ARJ",
       "12-23 14:17 Upload (Ymodem-G] X)",               "12-23 14:17 Download [Xm",
-      "12-23 14:06 Downloads 123456789012 kilobytes, 98765432 cps", "12-23 14:06 Uploads 12345678 kilobytes, 9 cps"};
+      "12-23 14:06 Downloads 123456789012 kilobytes, 98765432 cps", "12-23 14:06 Uploads 12345678 kilobytes, 9 cps",
+      "12-23 14:05 NewUser: SUSAN KOWALSKI at 14400 baud", "12-23 14:05   User: JO DOE at 2400 baud ok",
+      "12-23 14:05   User: at 9 baud",                  "12-23 14:05 NewUser: X baud at 9 baud at 3 baud",
+      "12-23 14:05   User: A at B",                     "12-23 14:05 NewUser: baud"};
   std::vector<std::string> lines;
   for (const std::string& line : usual) {
     for (std::size_t at = 0; at < line.size(); ++at) {
-      for (const char byte : std::string_view(" lo:s()[]1x,/\0\r", 15)) {
+      for (const char byte : std::string_view(" lo:s()[]1x,/\0\rab", 17)) {
         lines.push_back(line);
         lines.back()[at] = byte;
         lines.push_back(line);
