@@ -9,11 +9,11 @@ namespace tavrik {
 std::span<const BlockPassForm> blockPassForms() {
   static const std::vector<BlockPassForm> forms = [] {
     std::vector<BlockPassForm> found{block_pass::PortableForm};
-#if defined(TAVRIK_BLOCK_PASS_X86)
+#if defined(TAVRIK_USE_X86_VECTORS)
     found.push_back(block_pass::Sse2Form);
     if (__builtin_cpu_supports("avx2")) found.push_back(block_pass::Avx2Form);
 #endif
-#if defined(TAVRIK_BLOCK_PASS_NEON)
+#if defined(TAVRIK_USE_NEON)
     found.push_back(block_pass::NeonForm);
 #endif
     return found;

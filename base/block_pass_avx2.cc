@@ -2,7 +2,7 @@
 // it runs only where the processor says it has AVX2.
 #include "base/block_pass_steps.h"
 
-#if defined(TAVRIK_BLOCK_PASS_X86)
+#if defined(TAVRIK_USE_X86_VECTORS)
 #include <immintrin.h>
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The block pass sixteen bytes at a time with NEON, which every AArch64 has.
 #include "base/block_pass_steps.h"
 
-#if defined(TAVRIK_BLOCK_PASS_NEON)
+#if defined(TAVRIK_USE_NEON)
 #include <arm_neon.h>
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The block pass sixteen bytes at a time with SSE2, which every x86-64 has.
 #include "base/block_pass_steps.h"
 
-#if defined(TAVRIK_BLOCK_PASS_X86)
+#if defined(TAVRIK_USE_X86_VECTORS)
 #include <emmintrin.h>
 
 #include <cstdint>

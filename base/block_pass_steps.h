@@ -8,14 +8,7 @@
 #include <cstring>
 
 #include "base/block_pass.h"
-
-// The vector forms built here; TAVRIK_PORTABLE keeps the portable one alone.
-#if !defined(TAVRIK_PORTABLE) && defined(__x86_64__)
-#define TAVRIK_BLOCK_PASS_X86 1
-#endif
-#if !defined(TAVRIK_PORTABLE) && defined(__aarch64__) && !defined(__ARM_BIG_ENDIAN)
-#define TAVRIK_BLOCK_PASS_NEON 1
-#endif
+#include "base/simd.h"
 
 namespace tavrik::block_pass {
 
@@ -139,11 +132,11 @@ constexpr std::array<BlockPass, 4> passesOf() {
 }
 
 extern const BlockPassForm PortableForm;
-#if defined(TAVRIK_BLOCK_PASS_X86)
+#if defined(TAVRIK_USE_X86_VECTORS)
 extern const BlockPassForm Sse2Form;
 extern const BlockPassForm Avx2Form;
 #endif
-#if defined(TAVRIK_BLOCK_PASS_NEON)
+#if defined(TAVRIK_USE_NEON)
 extern const BlockPassForm NeonForm;
 #endif
 
