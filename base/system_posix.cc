@@ -232,6 +232,7 @@ HostError PosixSystem::openAt(int directory, const std::string& name, OpenMode m
     *fd = ::openat(directory, name.c_str(), flags, 0666);
   }
   if (*fd < 0) return hostErrorOf(errno);
+  forgetReadiness(*fd);
   // The reads and writes that follow wait as on any descriptor.
   if (!mayWait && ::fcntl(*fd, F_SETFL, ::fcntl(*fd, F_GETFL) & ~O_NONBLOCK) != 0) {
     HostError error = hostErrorOf(errno);
@@ -280,12 +281,13 @@ HostError PosixSystem::listDirectory(int directory, std::vector<std::string>* na
 }
 
 HostError PosixSystem::read(int fd, char* data, std::size_t size, std::size_t* count) {
-  if (!readyUnlessChangesCome(fd, POLLIN)) return HostError::Interrupted;
+  if (!alwaysReady(fd) && !readyUnlessChangesCome(fd, POLLIN)) return HostError::Interrupted;
   ssize_t n = ::read(fd, data, size);
   return countOrError(n, count);
 }
 
 HostError PosixSystem::write(int fd, const char* data, std::size_t size, std::size_t* count) {
+  if (alwaysReady(fd)) return countOrError(::write(fd, data, size), count);
   return writeWhenReady(fd, data, size, count);
 }
 
@@ -298,7 +300,10 @@ HostError PosixSystem::truncate(int fd, std::uint64_t length) {
   return errorOfResult(::ftruncate(fd, static_cast<off_t>(length)));
 }
 
-HostError PosixSystem::close(int fd) { return errorOfResult(::close(fd)); }
+HostError PosixSystem::close(int fd) {
+  forgetReadiness(fd);
+  return errorOfResult(::close(fd));
+}
 
 HostError PosixSystem::statDescriptor(int fd, FileInfo* info) {
   struct stat st {};
@@ -324,6 +329,7 @@ std::size_t PosixSystem::nameMax() { return NAME_MAX; }
 std::size_t PosixSystem::pathMax() { return PATH_MAX - 1; }
 
 HostError PosixSystem::writeStream(int fd, const char* data, std::size_t size, std::size_t* count) {
+  if (alwaysReady(fd)) return countOrError(::write(fd, data, size), count);
   return writeWhenReady(fd, data, size, count);
 }
 
@@ -352,7 +358,10 @@ HostError PosixSystem::openControllingTerminal(int* fd) {
   return HostError::None;
 }
 
-void PosixSystem::closeTerminal(int fd) { ::close(fd); }
+void PosixSystem::closeTerminal(int fd) {
+  forgetReadiness(fd);
+  ::close(fd);
+}
 
 int PosixSystem::terminalRows(int fd) {
   struct winsize size {};
@@ -408,6 +417,22 @@ HostError PosixSystem::writeWithin(int fd, const char* data, std::size_t size, i
   if (done == 0) return HostError::WouldBlock;
   *count = done;
   return HostError::None;
+}
+
+bool PosixSystem::alwaysReady(int fd) {
+  if (fd < 0) return false;
+  const auto at = static_cast<std::size_t>(fd);
+  if (at >= readiness_.size()) readiness_.resize(at + 1, 0);
+  if (readiness_[at] == 0) {
+    struct stat st {};
+    const bool ready = ::fstat(fd, &st) == 0 && (S_ISREG(st.st_mode) || S_ISBLK(st.st_mode));
+    readiness_[at] = ready ? 1 : -1;
+  }
+  return readiness_[at] == 1;
+}
+
+void PosixSystem::forgetReadiness(int fd) {
+  if (fd >= 0 && static_cast<std::size_t>(fd) < readiness_.size()) readiness_[static_cast<std::size_t>(fd)] = 0;
 }
 
 std::int64_t PosixSystem::monotonicMilliseconds() {

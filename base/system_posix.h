@@ -2,6 +2,8 @@
 // both halves of the seam in one class.
 #pragma once
 
+#include <vector>
+
 #include "base/system.h"
 #include "base/terminal_host.h"
 
@@ -59,6 +61,17 @@ class PosixSystem : public System, public TerminalHost {
   std::int64_t monotonicMilliseconds() override;
   void sleepMilliseconds(int milliseconds) override;
   void suspend() override;
+
+ private:
+  /// Whether a read or write of fd need not wait for poll first: a regular
+  /// file or a block device, which poll always finds ready. Looked up once
+  /// for each descriptor.
+  bool alwaysReady(int fd);
+  /// Forgets what alwaysReady found for fd, which is closed or opened anew.
+  void forgetReadiness(int fd);
+
+  /// By descriptor: 0 not looked up, 1 always ready, -1 to be polled.
+  std::vector<signed char> readiness_;
 };
 
 }  // namespace tavrik
