@@ -14,7 +14,7 @@ constexpr char CtrlZ = '\x1A';
 LineDecoder::LineDecoder(LineSource& source)
     : source_(source),
       block_(std::make_unique<char[]>(Block + NulStopRoom)),
-      marks_(std::make_unique<StepMarks[]>(marksFor(Block))) {
+      marks_(std::make_unique<StepMarks[]>(marksFor(Block) + 1)) {
   fillBlock(0);
   step_ = marks_.get();
   stepStart_ = block_.get();

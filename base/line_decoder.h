@@ -48,6 +48,18 @@ void forEachAnchor(LineAnchors anchors, std::string_view line, Visit visit) {
   }
 }
 
+/// The anchors of a marked line shorter than a step, bit i for byte i of the
+/// line. The step after the line's first is read even when the line does not
+/// reach it: a decoder's marks hold one step more than a block fills.
+inline std::uint64_t anchorsOfShortLine(LineAnchors anchors, std::string_view line) {
+  const auto from = static_cast<std::size_t>(line.data() - anchors.block);
+  const StepMarks* step = anchors.marks + from / BlockStep;
+  const std::size_t offset = from % BlockStep;
+  // Two shifts, so that a line at the start of its step shifts by 64 nowhere.
+  const std::uint64_t bits = step[0].anchors >> offset | (step[1].anchors << 1) << (BlockStep - 1 - offset);
+  return bits & ((std::uint64_t{1} << line.size()) - 1);
+}
+
 /// A line that a decoder gives: its text without the line end, valid until the next call.
 struct DecodedLine {
   std::string_view text;

@@ -272,10 +272,19 @@ bool scanLogLine(ScanState& state, std::string_view line, bool useAlias) {
 bool scanLogLine(ScanState& state, const DecodedLine& line, bool useAlias) {
   if (line.anchors.marks == nullptr) return scanLogLine(state, line.text, useAlias);
   FirstAnchors first;
-  forEachAnchor(line.anchors, line.text, [&](std::size_t at) {
-    if (first.count < 2) first.places[first.count] = at;
-    ++first.count;
-  });
+  if (line.text.size() < BlockStep) {
+    const std::uint64_t bits = anchorsOfShortLine(line.anchors, line.text);
+    const std::uint64_t second = bits & (bits - 1);
+    const std::uint64_t third = second & (second - 1);
+    // Counted to three at most, without popcount, which the x86-64 baseline lacks.
+    first = {std::size_t{bits != 0} + std::size_t{second != 0} + std::size_t{third != 0},
+             {static_cast<std::size_t>(std::countr_zero(bits)), static_cast<std::size_t>(std::countr_zero(second))}};
+  } else {
+    forEachAnchor(line.anchors, line.text, [&](std::size_t at) {
+      if (first.count < 2) first.places[first.count] = at;
+      ++first.count;
+    });
+  }
   switch (cutUsualLine(state, line.text, first)) {
     case UsualLine::Transfer: return true;
     case UsualLine::NotTransfer: return false;

@@ -95,21 +95,25 @@ UsualLine cutCallerLine(ScanState& state, std::string_view line, std::size_t fie
 
 UsualLine cutUsualLine(ScanState& state, std::string_view line, const FirstAnchors& anchors) {
   if (anchors.count == 0 || anchors.count > 2 || line.size() <= PrefixLength) return UsualLine::NotUsual;
-  const std::size_t first = anchors.places[0];
-  if (anchors.count == 1 && first == PrefixLength + 5 && holdsAt(line, PrefixLength, "  User: ")) {
-    return cutCallerLine(state, line, PrefixLength + 8);
-  }
-  if (anchors.count == 1 && first == PrefixLength + 6 && holdsAt(line, PrefixLength, "NewUser: ")) {
-    return cutCallerLine(state, line, PrefixLength + 9);
-  }
-  // The "lo" of "Download" or "Upload", or of "Downloads " or "Uploads ".
+  // The first anchor's place tells the shapes apart; the prefix is checked after.
   std::size_t words;
-  if (first == PrefixLength + 4 && holdsAt(line, PrefixLength, "Download")) {
-    words = 8;
-  } else if (first == PrefixLength + 2 && holdsAt(line, PrefixLength, "Upload")) {
-    words = 6;
-  } else {
-    return UsualLine::NotUsual;
+  switch (anchors.places[0] - PrefixLength) {
+    case 2:  // the "lo" of "Upload" or "Uploads "
+      if (!holdsAt(line, PrefixLength, "Upload")) return UsualLine::NotUsual;
+      words = 6;
+      break;
+    case 4:  // the "lo" of "Download" or "Downloads "
+      if (!holdsAt(line, PrefixLength, "Download")) return UsualLine::NotUsual;
+      words = 8;
+      break;
+    case 5:
+      if (anchors.count != 1 || !holdsAt(line, PrefixLength, "  User: ")) return UsualLine::NotUsual;
+      return cutCallerLine(state, line, PrefixLength + 8);
+    case 6:
+      if (anchors.count != 1 || !holdsAt(line, PrefixLength, "NewUser: ")) return UsualLine::NotUsual;
+      return cutCallerLine(state, line, PrefixLength + 9);
+    default:
+      return UsualLine::NotUsual;
   }
   if (anchors.count == 2) {
     if (!holdsAt(line, PrefixLength + words, "s ")) return UsualLine::NotUsual;
