@@ -146,15 +146,20 @@ struct Console::Impl {
   /// nothing put, for any other line; a terminal takes the pieces one by one,
   /// as its glyphs are put a byte at a time anyway.
   template <std::size_t Fields>
-  bool putLineInOne(const LineShape<Fields>& shape, const std::array<std::string_view, Fields>& fields) {
+  bool putLineInOne(const LineShape<Fields>& shape, const std::array<std::string_view, Fields>& fields,
+                    bool wordReadable) {
     if (session.onTerminal()) return false;
     std::size_t size = shape.labelBytes;
-    for (std::string_view field : fields) size += field.size();
+    bool inWords = wordReadable;
+    for (std::size_t i = 0; i < Fields; ++i) {
+      size += fields[i].size();
+      inWords &= fields[i].size() <= shape.words[i];
+    }
     if (column + static_cast<long long>(size) > LineWidth) return false;
-    static_assert(LineWidth + LineLabel::Slot + 4 <= OutputBuffer::Room, "a line and its end fit in the room");
+    static_assert(LineWidth + 32 + 4 <= OutputBuffer::Room, "a line, a word past it and its end fit in the room");
     char* const start = out.end();
     std::uint64_t plain = NoControl;
-    char* const end = compose(start, shape, fields, plain);
+    char* const end = inWords ? composeInWords(start, shape, fields) : compose(start, shape, fields, plain);
     if ((plain & NoControl) != NoControl && findLineBreak(start, end) != end) return false;
     std::memcpy(end, "\r\n\r\n", 4);
     commit(static_cast<std::size_t>(end + (shape.end == LineEnd::ThenEmptyLine ? 4 : 2) - start));
@@ -177,6 +182,26 @@ struct Console::Impl {
       std::uint64_t unlooked = NoControl;  // what a made field's copy notes, never looked at
       std::uint64_t& look = shape.made[At] ? unlooked : plain;
       return compose<At + 1>(putField(to, fields[At], look), shape, fields, plain);
+    }
+  }
+
+  /// compose of fields that may be read as the words of the shape and hold
+  /// no line break: each goes in as its whole word, and the next piece
+  /// covers what the word put past the field.
+  template <std::size_t At = 0, std::size_t Fields>
+  [[gnu::always_inline]] static char* composeInWords(char* to, const LineShape<Fields>& shape,
+                                                     const std::array<std::string_view, Fields>& fields) {
+    to = putLabel(to, shape.labels[At]);
+    if constexpr (At == Fields) {
+      return to;
+    } else {
+      const std::string_view field = fields[At];
+      switch (shape.words[At]) {
+        case 8: std::memcpy(to, field.data(), 8); break;
+        case 16: std::memcpy(to, field.data(), 16); break;
+        default: std::memcpy(to, field.data(), 32); break;
+      }
+      return composeInWords<At + 1>(to + field.size(), shape, fields);
     }
   }
 
@@ -289,9 +314,9 @@ void Console::writeLine(std::string_view text) {
 
 template <std::size_t Fields>
 void Console::writeLineOfFields(const LineShape<Fields>& shape,
-                                const std::array<std::string_view, Fields>& fields) {
+                                const std::array<std::string_view, Fields>& fields, bool wordReadable) {
   impl_->checkSignals();
-  if (impl_->putLineInOne(shape, fields)) return;
+  if (impl_->putLineInOne(shape, fields, wordReadable)) return;
   for (std::size_t i = 0; i < Fields; ++i) {
     writeText(shape.labels[i].text());
     writeText(fields[i]);
@@ -301,10 +326,14 @@ void Console::writeLineOfFields(const LineShape<Fields>& shape,
 }
 
 // The lines of one to four fields.
-template void Console::writeLineOfFields(const LineShape<1>&, const std::array<std::string_view, 1>&);
-template void Console::writeLineOfFields(const LineShape<2>&, const std::array<std::string_view, 2>&);
-template void Console::writeLineOfFields(const LineShape<3>&, const std::array<std::string_view, 3>&);
-template void Console::writeLineOfFields(const LineShape<4>&, const std::array<std::string_view, 4>&);
+template void Console::writeLineOfFields(const LineShape<1>&, const std::array<std::string_view, 1>&,
+                                         bool);
+template void Console::writeLineOfFields(const LineShape<2>&, const std::array<std::string_view, 2>&,
+                                         bool);
+template void Console::writeLineOfFields(const LineShape<3>&, const std::array<std::string_view, 3>&,
+                                         bool);
+template void Console::writeLineOfFields(const LineShape<4>&, const std::array<std::string_view, 4>&,
+                                         bool);
 
 void Console::writeOut() { impl_->flush(); }
 

@@ -59,9 +59,11 @@ class Console {
   /// writeText of the shape's labels and the fields in turn, then writeLine
   /// of nothing, twice when an empty line follows; in redirected output a
   /// line that fits goes out in one piece. Made for one to four fields.
+  /// With wordReadable, each field no longer than its word of the shape may
+  /// be read as that whole word, and none holds a CR or LF.
   template <std::size_t Fields>
-  void writeLineOfFields(const LineShape<Fields>& shape,
-                         const std::array<std::string_view, Fields>& fields);
+  void writeLineOfFields(const LineShape<Fields>& shape, const std::array<std::string_view, Fields>& fields,
+                         bool wordReadable = false);
   /// Writes out what is buffered, so that someone watching sees it now.
   void writeOut();
   /// Starts a tone of frequency Hz for ticks of the 18.2 Hz clock; returns at once.

@@ -43,6 +43,7 @@ void LineDecoder::markBlock(std::size_t count) {
   }
   blockPassFor({*lineEnds_, aliases_})(block_.get(), count, marks_.get());
   marked_ = true;
+  breakFreeLines_ = *lineEnds_ == LineEnds::CarriageReturn;
 }
 
 void LineDecoder::followCursor() {

@@ -64,6 +64,8 @@ inline std::uint64_t anchorsOfShortLine(LineAnchors anchors, std::string_view li
 struct DecodedLine {
   std::string_view text;
   LineAnchors anchors;
+  /// True when the text is known to hold no CR or LF: a marked line of a CR file.
+  bool breakFree = false;
 };
 
 /// Where a decoder's bytes come from.
@@ -160,6 +162,9 @@ class LineDecoder {
   std::uint64_t anchorBits_ = 0;
   std::uint64_t stopBits_ = ~std::uint64_t{0};
   bool marked_ = false;  // whether marks_ holds the block's marks
+  /// Whether the lines of the inline path hold no CR or LF: in a CR file a
+  /// CR ends them, and an LF not after a CR stops the marks.
+  bool breakFreeLines_ = false;
   bool endFlag_ = false;
   bool passOver_ = false;
   bool aliases_ = false;
@@ -220,6 +225,7 @@ inline bool LineDecoder::next(DecodedLine& line) {
   if (passOver_) passOverLinesWithoutAnchors();
   const char* const start = next_;
   line.anchors = {marks_.get(), block_.get()};
+  line.breakFree = breakFreeLines_;
   for (;;) {
     // The bits up to the first end of the step, or all of them when it has none.
     const std::uint64_t upToEnd = endBits_ ^ (endBits_ - 1);

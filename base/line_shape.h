@@ -32,11 +32,18 @@ struct LineShape {
   std::size_t labelBytes = 0;  // of all labels together
   LineEnd end = LineEnd::Single;
   std::array<bool, Fields> made{};
+  /// For fields that their caller says may be read as whole words: the
+  /// bytes of each field's word, 8, 16 or 32.
+  std::array<std::size_t, Fields> words{};
 
   consteval explicit LineShape(const std::array<std::string_view, Fields + 1>& texts,
                                LineEnd lineEnd = LineEnd::Single,
-                               const std::array<bool, Fields>& madeFields = {})
-      : labels(), end(lineEnd), made(madeFields) {
+                               const std::array<bool, Fields>& madeFields = {},
+                               const std::array<std::size_t, Fields>& fieldWords = {})
+      : labels(), end(lineEnd), made(madeFields), words(fieldWords) {
+    for (std::size_t word : words) {
+      if (word != 0 && word != 8 && word != 16 && word != 32) throw "a word of 8, 16 or 32 bytes";
+    }
     for (std::size_t i = 0; i < texts.size(); ++i) {
       if (texts[i].size() > LineLabel::Slot) throw "a label longer than its slot";
       for (std::size_t at = 0; at < texts[i].size(); ++at) {

@@ -9,10 +9,12 @@ namespace {
 
 constexpr std::size_t UnderlineLength = 7;
 
-constexpr LineShape<4> ProcessingLine({"Processing: ", " CPS: ", " Kilo: ", " Baud: ", ""});
+// The words are those that a word-readable transfer may be read in.
+constexpr LineShape<4> ProcessingLine({"Processing: ", " CPS: ", " Kilo: ", " Baud: ", ""}, LineEnd::Single, {},
+                                      {32, 8, 8, 8});
 // The direction and the efficiency text are the program's own.
 constexpr LineShape<3> DirectionLine({"Dir: ", " Eff: ", " Prot: ", ""}, LineEnd::ThenEmptyLine,
-                                     {true, true, false});
+                                     {true, true, false}, {8, 8, 16});
 constexpr LineShape<1> UserLine({"User: ", ""});
 constexpr LineShape<1> RateLine({" CPS: ", ""}, LineEnd::ThenEmptyLine);
 constexpr LineShape<1> EfficiencyLine({"Eff.: ", " %"}, LineEnd::ThenEmptyLine);
@@ -22,9 +24,10 @@ constexpr LineShape<1> EfficiencyLine({"Eff.: ", " %"}, LineEnd::ThenEmptyLine);
 void startEcho(Console& console) { console.setColor(ConsoleColor::BrightWhite); }
 
 void echoTransfer(Console& console, const TransferView& record) {
-  console.writeLineOfFields(ProcessingLine,
-                            {record.userName, record.cps, record.kilobytes, record.baud});
-  console.writeLineOfFields(DirectionLine, {record.direction, record.efficiencyText, record.protocol});
+  console.writeLineOfFields(ProcessingLine, {record.userName, record.cps, record.kilobytes, record.baud},
+                            record.wordReadable);
+  console.writeLineOfFields(DirectionLine, {record.direction, record.efficiencyText, record.protocol},
+                            record.wordReadable);
 }
 
 void showBestBlock(Console& console, BestSectionKind kind, const TransferView& record) {

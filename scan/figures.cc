@@ -91,9 +91,13 @@ bool computeTransferFigures(const ScanState& state, RateCache& rates, TransferFi
   figures.baudValue = rate.baudValue;
   figures.efficiencyValue = rate.efficiencyValue;
   figures.state = &state;
+  // Short kept texts lie in rooms of ShortRoom bytes, the efficiency text in one of 20;
+  // the rates of a usual line are digits.
+  const bool wordReadable = state.ratesInBlock && !state.userName.mayHoldLineBreak() &&
+                            !state.protocol.mayHoldLineBreak() && !state.baud.mayHoldLineBreak();
   figures.transfer = {state.userName, state.protocol, baud,
                       state.kilobytes, state.cps,     state.direction,
-                      rate.efficiencyText()};
+                      rate.efficiencyText(), wordReadable};
   return true;
 }
 

@@ -1,5 +1,6 @@
 #include "scan/kept_text.h"
 
+#include "base/line_scan.h"
 #include "base/output_buffer.h"
 
 namespace tavrik {
@@ -12,6 +13,12 @@ constexpr std::size_t ReusedCapacity = 4096;
 }  // namespace
 
 void KeptText::assign(std::string_view text) {
+  assignWithoutLineBreak(text);
+  lineBreak_ = findLineBreak(text.data(), text.data() + text.size()) != text.data() + text.size();
+}
+
+void KeptText::assignWithoutLineBreak(std::string_view text) {
+  lineBreak_ = false;
   if (text.size() <= ShortRoom) {
     size_ = text.size();
     putBytes<ShortRoom>(room_.data(), text);

@@ -26,15 +26,22 @@ class KeptText {
   }
 
   void assign(std::string_view text);
+  /// assign of a text known to hold no CR or LF.
+  void assignWithoutLineBreak(std::string_view text);
   /// Binds the text to the decoder whose lines later texts come from.
   void shareLinesOf(const LineDecoder* lines) { lines_ = lines; }
+
+  /// A text of at most this many bytes lies in the room, which its view may read whole.
+  static constexpr std::size_t ShortRoom = 32;
+
+  /// False when the text is known to hold no CR or LF (a short one is looked at once).
+  bool mayHoldLineBreak() const { return size_ > ShortRoom || lineBreak_; }
 
   std::string_view view() const { return {size_ <= ShortRoom ? room_.data() : longStart_, size_}; }
   operator std::string_view() const { return view(); }
   friend bool operator==(const KeptText& kept, std::string_view text) { return kept.view() == text; }
 
  private:
-  static constexpr std::size_t ShortRoom = 32;
   // Out of line, so that a short text, the usual one, saves no registers.
   [[gnu::noinline]] void assignLong(std::string_view text);
   /// Lets go of the long text's buffer, unless it is small enough to be filled anew.
@@ -42,6 +49,7 @@ class KeptText {
 
   std::array<char, ShortRoom> room_{};
   std::size_t size_ = 0;
+  bool lineBreak_ = false;  // of a short text
   const char* longStart_ = nullptr;  // a text longer than the room, within long_
   SharedBytes long_;
   const LineDecoder* lines_ = nullptr;

@@ -242,7 +242,8 @@ void scanTransferLine(ScanState& state, std::string_view remainder, const FoundM
   state.cps = fieldBetween(remainder, rate.commaBlank, 2, rate.cps);
   state.kilobytes = fieldBetween(remainder, markers.inRemainder(Loads), Markers[Loads].text.size(),
                                  markers.inRemainder(Kilo));
-  state.direction = markers.has(Uploads) ? "Upld" : "Down";
+  state.direction = directionText(markers.has(Uploads));
+  state.ratesInBlock = false;
 }
 
 /// The fields of a line whose markers are found, into state.
@@ -262,6 +263,11 @@ bool scanFoundMarkers(ScanState& state, std::string_view line, const FoundMarker
 }
 
 }  // namespace
+
+std::string_view directionText(bool upload) {
+  alignas(8) static constexpr char Texts[2][8] = {"Down", "Upld"};
+  return {Texts[upload ? 1 : 0], 4};
+}
 
 bool scanLogLine(ScanState& state, std::string_view line, bool useAlias) {
   FoundMarkers markers;
@@ -285,7 +291,7 @@ bool scanLogLine(ScanState& state, const DecodedLine& line, bool useAlias) {
       ++first.count;
     });
   }
-  switch (cutUsualLine(state, line.text, first)) {
+  switch (cutUsualLine(state, line.text, line.breakFree, first)) {
     case UsualLine::Transfer: return true;
     case UsualLine::NotTransfer: return false;
     case UsualLine::NotUsual: break;

@@ -18,6 +18,9 @@ struct ScanState {
   std::string_view cps;
   std::string_view kilobytes;
   std::string_view direction;
+  /// Whether cps and kilobytes were cut from a usual transfer line that lies
+  /// in its block: 8 bytes from the first of each may then be read.
+  bool ratesInBlock = false;
   /// The decoder of the lines scanned, when known: long fields share its lines' buffers.
   const LineDecoder* lines = nullptr;
 
@@ -26,6 +29,9 @@ struct ScanState {
     for (KeptText* text : {&userName, &baud, &protocol}) text->shareLinesOf(&decoder);
   }
 };
+
+/// The direction text of a transfer, in a room that may be read as a whole word.
+std::string_view directionText(bool upload);
 
 /// Updates state from one log line (without its line end) and answers whether
 /// the line is a transfer line. useAlias lets an alias line replace userName.

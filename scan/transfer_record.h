@@ -19,6 +19,11 @@ struct TransferView {
   std::string_view cps;
   std::string_view direction;
   std::string_view efficiencyText;
+  /// Whether a field no longer than its word may be read as the whole word
+  /// from its first byte, whatever its length (8 bytes, 16 for the protocol
+  /// and 32 for the user name), and no field holds a CR or LF: the fields
+  /// may then be moved as whole words without a look at their bytes.
+  bool wordReadable = false;
 };
 
 /// The texts as copies of their own; a long one shares its buffer with the
@@ -32,9 +37,13 @@ struct TransferRecord {
   KeptText direction;
   KeptText efficiencyText;
 
-  /// Views of this record's texts.
+  /// Views of this record's texts; a short kept text lies in a room that may be read whole.
   operator TransferView() const {
-    return {userName, protocol, baud, kilobytes, cps, direction, efficiencyText};
+    bool lineBreaks = false;
+    for (const KeptText* text : {&userName, &protocol, &baud, &kilobytes, &cps, &direction, &efficiencyText}) {
+      lineBreaks |= text->mayHoldLineBreak();
+    }
+    return {userName, protocol, baud, kilobytes, cps, direction, efficiencyText, !lineBreaks};
   }
 };
 

@@ -37,6 +37,15 @@ std::size_t digitsEnd(std::string_view text, std::size_t at) {
   return at;
 }
 
+/// Keeps a field of a line that breakFree says holds no CR or LF.
+void keep(KeptText& kept, std::string_view field, bool breakFree) {
+  if (breakFree) {
+    kept.assignWithoutLineBreak(field);
+  } else {
+    kept.assign(field);
+  }
+}
+
 /// "Downloads <digits> kilobytes, <digits> cps" with two anchors, which are
 /// then the "lo" of "loads" and of "kilo": the kilobytes are the first digits
 /// and the cps the second, as no earlier ", ", " cps", "loads " or " kilo" can stand.
@@ -53,19 +62,21 @@ UsualLine cutTransferLine(ScanState& state, std::string_view line, std::size_t w
   state.cps = {line.data() + cpsAt, cpsEnd - cpsAt};
   // " Uploads " counts in the whole line, the blank before it too.
   const bool upload = words == std::string_view("Uploads ").size() && line[PrefixLength - 1] == ' ';
-  state.direction = upload ? "Upld" : "Down";
+  state.direction = directionText(upload);
+  // " cps", the line end and a byte of the block or its sentinel follow the digits.
+  state.ratesInBlock = true;
   return UsualLine::Transfer;
 }
 
 /// "Download (<protocol>)", its one anchor the "lo" of "Download": the
 /// protocol ends at the first closing bracket, or is empty without one.
-UsualLine cutProtocolLine(ScanState& state, std::string_view line, std::size_t opening) {
+UsualLine cutProtocolLine(ScanState& state, std::string_view line, bool breakFree, std::size_t opening) {
   const char closing = line[opening] == '(' ? ')' : ']';
   const std::size_t start = opening + 1;
   const void* found = std::memchr(line.data() + start, closing, line.size() - start);
   const std::size_t end =
       found != nullptr ? static_cast<std::size_t>(static_cast<const char*>(found) - line.data()) : start;
-  state.protocol.assign({line.data() + start, end - start});
+  keep(state.protocol, {line.data() + start, end - start}, breakFree);
   return UsualLine::NotTransfer;
 }
 
@@ -73,7 +84,7 @@ UsualLine cutProtocolLine(ScanState& state, std::string_view line, std::size_t o
 /// of "User:", the name from fieldAt on: the name runs to the first " at " and
 /// the baud from there to the first " baud", either of which may begin at the
 /// marker's last blank but nowhere earlier in it.
-UsualLine cutCallerLine(ScanState& state, std::string_view line, std::size_t fieldAt) {
+UsualLine cutCallerLine(ScanState& state, std::string_view line, bool breakFree, std::size_t fieldAt) {
   constexpr std::string_view At = " at ";
   constexpr std::string_view Baud = " baud";
   const std::string_view text = line.substr(fieldAt - 1);
@@ -86,14 +97,14 @@ UsualLine cutCallerLine(ScanState& state, std::string_view line, std::size_t fie
       baud = place;
     }
   });
-  state.userName.assign(fieldBetween(text, 0, 1, at));
-  state.baud.assign(fieldBetween(text, at, At.size(), baud));
+  keep(state.userName, fieldBetween(text, 0, 1, at), breakFree);
+  keep(state.baud, fieldBetween(text, at, At.size(), baud), breakFree);
   return UsualLine::NotTransfer;
 }
 
 }  // namespace
 
-UsualLine cutUsualLine(ScanState& state, std::string_view line, const FirstAnchors& anchors) {
+UsualLine cutUsualLine(ScanState& state, std::string_view line, bool breakFree, const FirstAnchors& anchors) {
   if (anchors.count == 0 || anchors.count > 2 || line.size() <= PrefixLength) return UsualLine::NotUsual;
   // The first anchor's place tells the shapes apart; the prefix is checked after.
   std::size_t words;
@@ -108,10 +119,10 @@ UsualLine cutUsualLine(ScanState& state, std::string_view line, const FirstAncho
       break;
     case 5:
       if (anchors.count != 1 || !holdsAt(line, PrefixLength, "  User: ")) return UsualLine::NotUsual;
-      return cutCallerLine(state, line, PrefixLength + 8);
+      return cutCallerLine(state, line, breakFree, PrefixLength + 8);
     case 6:
       if (anchors.count != 1 || !holdsAt(line, PrefixLength, "NewUser: ")) return UsualLine::NotUsual;
-      return cutCallerLine(state, line, PrefixLength + 9);
+      return cutCallerLine(state, line, breakFree, PrefixLength + 9);
     default:
       return UsualLine::NotUsual;
   }
@@ -123,7 +134,7 @@ UsualLine cutUsualLine(ScanState& state, std::string_view line, const FirstAncho
   if (opening >= line.size() || line[opening - 1] != ' ' || (line[opening] != '(' && line[opening] != '[')) {
     return UsualLine::NotUsual;
   }
-  return cutProtocolLine(state, line, opening);
+  return cutProtocolLine(state, line, breakFree, opening);
 }
 
 }  // namespace tavrik

@@ -24,7 +24,7 @@ enum class UsualLine { NotUsual, Transfer, NotTransfer };
 /// "<prefix>Downloads <digits> kilobytes, <digits> cps..." (or "Uploads "),
 /// "<prefix>Download (<protocol>)..." (or "Upload (", or "[" and "]"),
 /// "<prefix>  User: <name> at <baud> baud..." (or "NewUser: "), with no
-/// anchor but those of their markers.
-UsualLine cutUsualLine(ScanState& state, std::string_view line, const FirstAnchors& anchors);
+/// anchor but those of their markers. breakFree says that the line holds no CR or LF.
+UsualLine cutUsualLine(ScanState& state, std::string_view line, bool breakFree, const FirstAnchors& anchors);
 
 }  // namespace tavrik

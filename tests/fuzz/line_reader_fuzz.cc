@@ -85,6 +85,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (tavrik::DecodedLine line; decoder.next(line); ++count) {
       if (count == expected.size()) report("a line past the model's last");
       if (line.text != expected[count]) report("line " + std::to_string(count) + " unlike the model's");
+      if (line.breakFree && line.text.find_first_of("\r\n") != std::string_view::npos) {
+        report("line " + std::to_string(count) + " said to hold no line break holds one");
+      }
     }
     if (count != expected.size()) {
       report("the end before the model's, after line " + std::to_string(count));

@@ -132,10 +132,13 @@ std::vector<std::string_view> piecesOf(const LineShape<Fields>& shape, const std
 
 /// What the console sends for a start of start columns, then the line of
 /// fields; in one call or piece by piece.
+/// With wordReadable, each field that fits lies at the start of a room of 32
+/// bytes, the rest of which holds scrap: line breaks and bytes of the next field.
 template <class Host, std::size_t Fields>
 std::string lineOfFields(std::size_t start, const LineShape<Fields>& shape,
-                         const std::vector<std::string>& fields, bool inOne) {
+                         const std::vector<std::string>& fields, bool inOne, bool wordReadable = false) {
   Host system;
+  std::array<std::array<char, 32>, Fields> rooms;
   {
     Console console(system);
     console.writeText(std::string(start, '.'));
@@ -143,7 +146,13 @@ std::string lineOfFields(std::size_t start, const LineShape<Fields>& shape,
       if (inOne) {
         std::array<std::string_view, Fields> views;
         std::copy(fields.begin(), fields.end(), views.begin());
-        console.writeLineOfFields(shape, views);
+        for (std::size_t i = 0; wordReadable && i < Fields; ++i) {
+          if (fields[i].size() > rooms[i].size()) continue;
+          rooms[i].fill(i % 2 == 0 ? '\n' : 'z');
+          std::copy(fields[i].begin(), fields[i].end(), rooms[i].begin());
+          views[i] = {rooms[i].data(), fields[i].size()};
+        }
+        console.writeLineOfFields(shape, views, wordReadable);
       } else {
         std::vector<std::string_view> pieces = piecesOf(shape, fields);
         for (std::size_t i = 0; i + 1 < pieces.size(); ++i) console.writeText(pieces[i]);
@@ -193,6 +202,32 @@ TEST(Console, ALineOfFieldsFollowsTheRuleOfEachPiece) {
     } else {
       expectLinesOfFieldsFollowEachPiece(BareFour, fields);
       expectLinesOfFieldsFollowEachPiece(LabelledFour, fields);
+    }
+  }
+}
+
+// Fields that may be read as whole words go in as such: the line is the
+// same as piece by piece, for every length up to a word and past it.
+TEST(Console, ALineOfWordReadableFieldsFollowsTheRuleOfEachPiece) {
+  constexpr LineShape<4> Words({"Processing: ", " CPS: ", " Kilo: ", " Baud: ", ""}, LineEnd::Single, {},
+                               {32, 8, 8, 8});
+  constexpr LineShape<3> MadeWords({"Dir: ", " Eff: ", " Prot: ", ""}, LineEnd::ThenEmptyLine,
+                                   {true, true, false}, {8, 8, 16});
+  for (std::size_t size = 0; size <= 34; ++size) {
+    const std::string text(size, 'a');
+    const std::string part = text.substr(0, std::min<std::size_t>(size, 9));
+    const std::vector<std::string> four = {text, part, part, part.substr(0, size % 10)};
+    const std::vector<std::string> three = {part, part.substr(0, 4), text.substr(0, std::min<std::size_t>(size, 17))};
+    for (std::size_t start : {0, 1, 40, 75, 80}) {
+      EXPECT_EQ((lineOfFields<FakeTerminal>(start, Words, four, true, true)),
+                (lineOfFields<FakeTerminal>(start, Words, four, false)))
+          << "redirected, start " << start << ", size " << size;
+      EXPECT_EQ((lineOfFields<FakeScreen>(start, Words, four, true, true)),
+                (lineOfFields<FakeScreen>(start, Words, four, false)))
+          << "terminal, start " << start << ", size " << size;
+      EXPECT_EQ((lineOfFields<FakeTerminal>(start, MadeWords, three, true, true)),
+                (lineOfFields<FakeTerminal>(start, MadeWords, three, false)))
+          << "redirected, start " << start << ", size " << size;
     }
   }
 }

@@ -15,10 +15,15 @@
 
 namespace tavrik::testing {
 
-/// The lines that a decoder gives up to its end.
+/// The lines that a decoder gives up to its end; a line it says is free of
+/// line breaks must hold none, as the echo copies it unlooked.
 inline std::vector<std::string> linesOf(LineDecoder& decoder) {
   std::vector<std::string> lines;
-  for (DecodedLine line; decoder.next(line);) lines.emplace_back(line.text);
+  for (DecodedLine line; decoder.next(line);) {
+    EXPECT_TRUE(!line.breakFree || line.text.find_first_of("\r\n") == std::string_view::npos)
+        << "line " << lines.size() << " holds a line break";
+    lines.emplace_back(line.text);
+  }
   return lines;
 }
 

@@ -30,6 +30,28 @@ TEST(KeptText, KeepsEveryLengthAcrossTheShortAndTheLongRoom) {
   }
 }
 
+// The echo copies a text unlooked only when it is known to hold no CR or LF.
+TEST(KeptText, KnowsWhetherAShortTextHoldsALineBreak) {
+  KeptText kept;
+  for (std::size_t size = 1; size <= 40; ++size) {
+    for (std::size_t at = 0; at < size; ++at) {
+      for (char byte : {'\r', '\n', '\t', '\0'}) {
+        std::string text = countingText(size);
+        text[at] = byte;
+        kept.assign(text);
+        const bool lineBreak = byte == '\r' || byte == '\n';
+        EXPECT_EQ(kept.mayHoldLineBreak(), lineBreak || size > KeptText::ShortRoom)
+            << size << " bytes, byte " << int(byte) << " at " << at;
+      }
+    }
+    kept.assign(countingText(size));
+    EXPECT_EQ(kept.mayHoldLineBreak(), size > KeptText::ShortRoom) << size << " bytes after one with a CR";
+  }
+  kept.assign("a\rb");
+  kept.assignWithoutLineBreak("ab");
+  EXPECT_FALSE(kept.mayHoldLineBreak()) << "a text said to hold none";
+}
+
 TEST(KeptText, OutlivesTheTextItWasGiven) {
   std::string line = "Upload [Zmodem] a.zip and a protocol name that is long";
   KeptText shortOne(std::string_view(line).substr(8, 6));
