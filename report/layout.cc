@@ -208,6 +208,51 @@ bool layPlainLine(char* out, const TransferView& record) {
   });
 }
 
+/// The bytes in which a field of each column is moved when its record is
+/// word-readable: the words that TransferView::wordReadable lets be read.
+constexpr std::array<std::size_t, ColumnCount> FieldWords{32, 16, 8, 8, 8, 8, 8};
+
+/// The plain fixed line and blanks after it, from which a word puts back the
+/// bytes that a field's word covered past the field.
+constexpr std::array<char, TableWidth + 32> paddedFixedLine() {
+  std::array<char, TableWidth + 32> line{};
+  for (std::size_t i = 0; i < line.size(); ++i) line[i] = i < TableWidth ? PlainFixedLine.bytes[i] : ' ';
+  return line;
+}
+constexpr std::array<char, TableWidth + 32> PaddedFixedLine = paddedFixedLine();
+
+/// Copies Size bytes as 16-byte words, the last of which may overlap the one
+/// before: a memcpy of the size may become a string move, which costs more.
+template <std::size_t Size>
+[[gnu::always_inline]] inline void copyInWords(char* out, const char* from) {
+  static_assert(Size >= 16);
+  for (std::size_t at = 0; at + 16 < Size; at += 16) std::memcpy(out + at, from + at, 16);
+  std::memcpy(out + Size - 16, from + Size - 16, 16);
+}
+
+/// layPlainLine of a word-readable record, with no branch on a field's
+/// length: each field goes in as its whole word, and a word of the fixed
+/// line puts back what it covered past the field. The columns go left to
+/// right, so that no word covers a field put before.
+bool layPlainLineInWords(char* out, const TransferView& record) {
+  copyInWords<TableWidth>(out, PlainFixedLine.bytes.data());
+  return allColumns([&](auto i) {
+    constexpr const Column& column = Columns[i];
+    constexpr std::size_t word = FieldWords[i];
+    static_assert(column.limit <= word);
+    static_assert(PlainFixedLine.fieldAt[i] + column.limit + word <= sizeof(TransferLayout::plainRow));
+    const std::string_view field = record.*column.field;
+    if (column.pad == Pad::None ? field.size() != column.limit : field.size() > column.limit) {
+      return false;
+    }
+    const std::size_t at =
+        PlainFixedLine.fieldAt[i] + (column.pad == Pad::Before ? column.limit - field.size() : 0);
+    std::memcpy(out + at, field.data(), word);
+    std::memcpy(out + at + field.size(), PaddedFixedLine.data() + at + field.size(), word);
+    return true;
+  });
+}
+
 /// Copies a piece of Size bytes, at most 32: in two 16-byte words that may
 /// overlap, or in one that may reach past the piece into the next one's room.
 template <std::size_t Size>
@@ -271,7 +316,8 @@ Text rowLine(Frame frame, const TransferView& record) {
 TransferLayout layOut(const TransferView& record) {
   TransferLayout layout;
   layout.record = &record;
-  layout.fixed = layPlainLine(layout.plainRow.data(), record);
+  layout.fixed = record.wordReadable ? layPlainLineInWords(layout.plainRow.data(), record)
+                                     : layPlainLine(layout.plainRow.data(), record);
   return layout;
 }
 
@@ -280,7 +326,7 @@ std::size_t putRow(char* out, std::size_t room, Frame frame, const TransferLayou
   const std::size_t size = frame == Frame::Plain ? TableWidth : AnsiFixedSize;
   if (size > room) return 0;
   if (frame == Frame::Plain) {
-    std::memcpy(out, layout.plainRow.data(), TableWidth);
+    copyInWords<TableWidth>(out, layout.plainRow.data());
   } else {
     putAnsiLine(out, layout.plainRow.data());
   }

@@ -202,7 +202,9 @@ TEST(LayoutTest, RowsInPlaceMatchTheLinesForFieldsOfEveryLengthAroundTheLimits) 
   };
   for (int round = 0; round < 20000; ++round) {
     const TransferRecord record{field(22), field(9), field(6), field(7), field(8), field(5), field(4)};
-    const TransferView view = record;
+    TransferView view = record;
+    // A record's kept texts may be read as whole words; odd rounds have them copied exactly.
+    if (round % 2 == 1) view.wordReadable = false;
     const TransferLayout layout = layOut(view);
     for (Frame frame : {Frame::Plain, Frame::Ansi}) {
       std::string room(512, 'z');
