@@ -226,7 +226,9 @@ constexpr std::array<char, TableWidth + 32> PaddedFixedLine = paddedFixedLine();
 template <std::size_t Size>
 [[gnu::always_inline]] inline void copyInWords(char* out, const char* from) {
   static_assert(Size >= 16);
-  for (std::size_t at = 0; at + 16 < Size; at += 16) std::memcpy(out + at, from + at, 16);
+  [&]<std::size_t... I>(std::index_sequence<I...>) {
+    (std::memcpy(out + 16 * I, from + 16 * I, 16), ...);
+  }(std::make_index_sequence<(Size - 1) / 16>{});
   std::memcpy(out + Size - 16, from + Size - 16, 16);
 }
 
