@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "base/byte_words.h"
 #include "base/extended.h"
 #include "base/output_buffer.h"
 
@@ -61,14 +62,29 @@ RateFigures workOutRate(std::string_view cps, std::string_view baud) {
   return figures;
 }
 
+namespace {
+
+/// The bytes of a text of at most 8, the first lowest, and zeros after them.
+std::uint64_t bytesOf(std::string_view text) {
+  char bytes[8] = {};
+  putBytes<8>(bytes, text);
+  return loadWord(bytes);
+}
+
+/// bytesOf a text of which 8 bytes may be read, with no branch on its length.
+std::uint64_t bytesOfReadable(std::string_view text) {
+  const std::uint64_t kept = text.size() >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * text.size())) - 1;
+  return loadWord(text.data()) & kept;
+}
+
+}  // namespace
+
 RateCache::RateCache() : pairs_(std::size_t{1} << HashBits) {}
 
-const RateFigures& RateCache::figuresOf(std::string_view cps, std::string_view baud) {
+const RateFigures& RateCache::figuresOf(std::string_view cps, std::string_view baud, bool readable) {
   if (cps.size() > KeptBytes || baud.size() > KeptBytes) return unkept_ = workOutRate(cps, baud);
-  std::uint64_t cpsBytes = 0;
-  std::uint64_t baudBytes = 0;
-  putBytes<KeptBytes>(reinterpret_cast<char*>(&cpsBytes), cps);
-  putBytes<KeptBytes>(reinterpret_cast<char*>(&baudBytes), baud);
+  const std::uint64_t cpsBytes = readable ? bytesOfReadable(cps) : bytesOf(cps);
+  const std::uint64_t baudBytes = readable ? bytesOfReadable(baud) : bytesOf(baud);
   const std::uint64_t hash =
       ((cpsBytes + cps.size()) * 0x9E3779B97F4A7C15ULL + baudBytes + (std::uint64_t{baud.size()} << 59)) *
       0xC2B2AE3D27D4EB4FULL;
@@ -86,7 +102,8 @@ const RateFigures& RateCache::figuresOf(std::string_view cps, std::string_view b
 bool computeTransferFigures(const ScanState& state, RateCache& rates, TransferFigures& figures) {
   const std::string_view baud = state.baud;
   if (baud == "0" || state.kilobytes == "0") return false;
-  const RateFigures& rate = rates.figuresOf(state.cps, baud);
+  // A short line speed is a kept text, which lies in a room that may be read whole.
+  const RateFigures& rate = rates.figuresOf(state.cps, baud, state.ratesInBlock);
   figures.cpsValue = rate.cpsValue;
   figures.baudValue = rate.baudValue;
   figures.efficiencyValue = rate.efficiencyValue;

@@ -41,7 +41,8 @@ class RateCache {
   RateCache();
 
   /// The figures of the pair; they stay as they are until the next call.
-  const RateFigures& figuresOf(std::string_view cps, std::string_view baud);
+  /// With readable, 8 bytes from the first of each text may be read, whatever its length.
+  const RateFigures& figuresOf(std::string_view cps, std::string_view baud, bool readable = false);
 
  private:
   /// Texts of at most a word's bytes, the usual ones, are remembered.

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -222,6 +225,31 @@ TEST(RateCache, RateTextsOfEveryLengthAreRememberedApart) {
           << "«" << text << "»";
       expectFreshFigures(rates, text, "2400");
       expectFreshFigures(rates, "2400", text);
+    }
+  }
+}
+
+// Texts read as whole words are remembered as the same texts copied exactly,
+// and never as others: a text and its bytes reversed stay apart.
+TEST(RateCache, TextsReadAsWordsAreRememberedAsCopiedOnes) {
+  const char* const texts[] = {"", "7", "07", "1234", "4321", "12345678", "87654321", "012345678"};
+  RateCache rates;
+  for (int round = 0; round < 4; ++round) {
+    for (const char* text : texts) {
+      std::array<char, 16> cps{};
+      std::array<char, 16> baud{};
+      std::fill(cps.begin(), cps.end(), '9');  // scrap after the text
+      std::fill(baud.begin(), baud.end(), '5');
+      const std::string_view cpsText(std::strcpy(cps.data(), text), std::strlen(text));
+      std::memcpy(baud.data(), "14400", 5);
+      const std::string_view baudText(baud.data(), 5);
+      const bool readable = round % 2 == 0;
+      const RateFigures fresh = workOutRate(text, "14400");
+      const RateFigures& kept = rates.figuresOf(cpsText, baudText, readable);
+      EXPECT_EQ(kept.cpsValue, fresh.cpsValue) << "«" << text << "», readable " << readable;
+      EXPECT_EQ(kept.efficiencyText(), fresh.efficiencyText()) << "«" << text << "», readable " << readable;
+      const RateFigures& swapped = rates.figuresOf(baudText, cpsText, !readable);
+      EXPECT_EQ(swapped.cpsValue, workOutRate("14400", text).cpsValue) << "«" << text << "» as the line speed";
     }
   }
 }
