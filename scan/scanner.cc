@@ -282,9 +282,12 @@ bool scanLogLine(ScanState& state, const DecodedLine& line, bool useAlias) {
     const std::uint64_t bits = anchorsOfShortLine(line.anchors, line.text);
     const std::uint64_t second = bits & (bits - 1);
     const std::uint64_t third = second & (second - 1);
-    // Counted to three at most, without popcount, which the x86-64 baseline lacks.
+    // Counted to three at most, without popcount, which the x86-64 baseline lacks; the
+    // top bit, beyond any short line, spares countr_zero its test for no bit at all.
+    constexpr std::uint64_t Beyond = std::uint64_t{1} << (BlockStep - 1);
     first = {std::size_t{bits != 0} + std::size_t{second != 0} + std::size_t{third != 0},
-             {static_cast<std::size_t>(std::countr_zero(bits)), static_cast<std::size_t>(std::countr_zero(second))}};
+             {static_cast<std::size_t>(std::countr_zero(bits | Beyond)),
+              static_cast<std::size_t>(std::countr_zero(second | Beyond))}};
   } else {
     forEachAnchor(line.anchors, line.text, [&](std::size_t at) {
       if (first.count < 2) first.places[first.count] = at;

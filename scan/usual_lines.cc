@@ -61,7 +61,9 @@ UsualLine cutTransferLine(ScanState& state, std::string_view line, std::size_t w
   state.kilobytes = {line.data() + kilobytesAt, kilobytesEnd - kilobytesAt};
   state.cps = {line.data() + cpsAt, cpsEnd - cpsAt};
   // " Uploads " counts in the whole line, the blank before it too.
-  const bool upload = words == std::string_view("Uploads ").size() && line[PrefixLength - 1] == ' ';
+  // Both tests made, with no branch between them.
+  const unsigned uploads = words == std::string_view("Uploads ").size() ? 1 : 0;
+  const bool upload = (uploads & (line[PrefixLength - 1] == ' ' ? 1 : 0)) != 0;
   state.direction = directionText(upload);
   // " cps", the line end and a byte of the block or its sentinel follow the digits.
   state.ratesInBlock = true;
