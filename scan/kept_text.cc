@@ -14,7 +14,9 @@ constexpr std::size_t ReusedCapacity = 4096;
 
 void KeptText::assign(std::string_view text) {
   assignWithoutLineBreak(text);
-  lineBreak_ = findLineBreak(text.data(), text.data() + text.size()) != text.data() + text.size();
+  // Only a short text is ever moved as words: a long one is not looked through.
+  const char* end = text.data() + text.size();
+  lineBreak_ = text.size() <= ShortRoom && findLineBreak(text.data(), end) != end;
 }
 
 void KeptText::assignWithoutLineBreak(std::string_view text) {
