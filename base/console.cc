@@ -146,8 +146,8 @@ struct Console::Impl {
   /// nothing put, for any other line; a terminal takes the pieces one by one,
   /// as its glyphs are put a byte at a time anyway.
   template <std::size_t Fields>
-  bool putLineInOne(const LineShape<Fields>& shape, const std::array<std::string_view, Fields>& fields,
-                    bool wordReadable) {
+  [[gnu::always_inline]] bool putLineInOne(const LineShape<Fields>& shape,
+                                            const std::array<std::string_view, Fields>& fields, bool wordReadable) {
     if (session.onTerminal()) return false;
     std::size_t size = shape.labelBytes;
     bool inWords = wordReadable;
