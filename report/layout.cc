@@ -191,19 +191,26 @@ bool allColumns(Step&& step) {
   }(std::make_index_sequence<ColumnCount>{});
 }
 
-/// Puts the fields over the blanks of the plain fixed line, left or right in
-/// their rooms. Stops with false at a field beyond its column's limit, or an
-/// efficiency text that does not fill its own (it takes no pad).
+/// Whether a field keeps the fixed layout in its column: within the limit,
+/// and an efficiency text filling its own (it takes no pad).
+constexpr bool fitsFixedLine(const Column& column, std::string_view field) {
+  return column.pad == Pad::None ? field.size() == column.limit : field.size() <= column.limit;
+}
+
+/// Where a field that keeps the fixed layout starts in the plain fixed line: left or right in its room.
+constexpr std::size_t fixedFieldAt(std::size_t i, std::string_view field) {
+  return PlainFixedLine.fieldAt[i] + (Columns[i].pad == Pad::Before ? Columns[i].limit - field.size() : 0);
+}
+
+/// Puts the fields over the blanks of the plain fixed line. Stops with
+/// false at a field that does not keep the fixed layout.
 bool layPlainLine(char* out, const TransferView& record) {
   std::memcpy(out, PlainFixedLine.bytes.data(), TableWidth);
   return allColumns([&](auto i) {
     constexpr const Column& column = Columns[i];
     const std::string_view field = record.*column.field;
-    if (column.pad == Pad::None ? field.size() != column.limit : field.size() > column.limit) {
-      return false;
-    }
-    const std::size_t shift = column.pad == Pad::Before ? column.limit - field.size() : 0;
-    putBytes<column.limit>(out + PlainFixedLine.fieldAt[i] + shift, field);
+    if (!fitsFixedLine(column, field)) return false;
+    putBytes<column.limit>(out + fixedFieldAt(i, field), field);
     return true;
   });
 }
@@ -244,11 +251,8 @@ bool layPlainLineInWords(char* out, const TransferView& record) {
     static_assert(column.limit <= word);
     static_assert(PlainFixedLine.fieldAt[i] + column.limit + word <= sizeof(TransferLayout::plainRow));
     const std::string_view field = record.*column.field;
-    if (column.pad == Pad::None ? field.size() != column.limit : field.size() > column.limit) {
-      return false;
-    }
-    const std::size_t at =
-        PlainFixedLine.fieldAt[i] + (column.pad == Pad::Before ? column.limit - field.size() : 0);
+    if (!fitsFixedLine(column, field)) return false;
+    const std::size_t at = fixedFieldAt(i, field);
     std::memcpy(out + at, field.data(), word);
     std::memcpy(out + at + field.size(), PaddedFixedLine.data() + at + field.size(), word);
     return true;
