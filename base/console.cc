@@ -199,7 +199,8 @@ struct Console::Impl {
       switch (shape.words[At]) {
         case 8: std::memcpy(to, field.data(), 8); break;
         case 16: std::memcpy(to, field.data(), 16); break;
-        default: std::memcpy(to, field.data(), 32); break;
+        case 32: std::memcpy(to, field.data(), 32); break;
+        default: break;  // no word: the field is empty
       }
       return composeInWords<At + 1>(to + field.size(), shape, fields);
     }

@@ -232,6 +232,20 @@ TEST(Console, ALineOfWordReadableFieldsFollowsTheRuleOfEachPiece) {
   }
 }
 
+// A shape that gives a field no word reads nothing of it, even when the
+// caller says its fields may be read as words: an empty field may view nothing.
+TEST(Console, AFieldWithoutAWordIsNeverReadAsOne) {
+  for (bool wordReadable : {false, true}) {
+    FakeTerminal system;
+    {
+      Console console(system);
+      console.writeLineOfFields(BareTwo, {std::string_view(), std::string_view()}, wordReadable);
+      console.writeLineOfFields(LabelledTwo, {std::string_view(), std::string_view("1650")}, false);
+    }
+    EXPECT_EQ(system.standardOutput, "\r\nUser:  Eff.: 1650 %\r\n\r\n") << "wordReadable " << wordReadable;
+  }
+}
+
 // Each byte of a field is looked at for a line break or a control byte,
 // whatever its place and the field's length.
 TEST(Console, ALineBreakAnywhereInAFieldTakesThePieceByPieceWay) {
