@@ -174,13 +174,6 @@ bool readyUnlessChangesCome(int fd, short events) {
   }
 }
 
-/// Writes once fd takes bytes: a pipe nobody reads, or a terminal whose
-/// output is stopped where it polls so, waits only until a signal comes.
-HostError writeWhenReady(int fd, const char* data, std::size_t size, std::size_t* count) {
-  if (!readyUnlessChangesCome(fd, POLLOUT)) return HostError::Interrupted;
-  return countOrError(::write(fd, data, size), count);
-}
-
 }  // namespace
 
 void PosixSystem::installSignalHandlers() {
@@ -287,7 +280,6 @@ HostError PosixSystem::read(int fd, char* data, std::size_t size, std::size_t* c
 }
 
 HostError PosixSystem::write(int fd, const char* data, std::size_t size, std::size_t* count) {
-  if (alwaysReady(fd)) return countOrError(::write(fd, data, size), count);
   return writeWhenReady(fd, data, size, count);
 }
 
@@ -329,7 +321,6 @@ std::size_t PosixSystem::nameMax() { return NAME_MAX; }
 std::size_t PosixSystem::pathMax() { return PATH_MAX - 1; }
 
 HostError PosixSystem::writeStream(int fd, const char* data, std::size_t size, std::size_t* count) {
-  if (alwaysReady(fd)) return countOrError(::write(fd, data, size), count);
   return writeWhenReady(fd, data, size, count);
 }
 
@@ -417,6 +408,11 @@ HostError PosixSystem::writeWithin(int fd, const char* data, std::size_t size, i
   if (done == 0) return HostError::WouldBlock;
   *count = done;
   return HostError::None;
+}
+
+HostError PosixSystem::writeWhenReady(int fd, const char* data, std::size_t size, std::size_t* count) {
+  if (!alwaysReady(fd) && !readyUnlessChangesCome(fd, POLLOUT)) return HostError::Interrupted;
+  return countOrError(::write(fd, data, size), count);
 }
 
 bool PosixSystem::alwaysReady(int fd) {

@@ -63,6 +63,9 @@ class PosixSystem : public System, public TerminalHost {
   void suspend() override;
 
  private:
+  /// Writes once fd takes bytes: a pipe nobody reads, or a terminal whose
+  /// output is stopped where it polls so, waits only until a signal comes.
+  HostError writeWhenReady(int fd, const char* data, std::size_t size, std::size_t* count);
   /// Whether a read or write of fd need not wait for poll first: a regular
   /// file or a block device, which poll always finds ready. Looked up once
   /// for each descriptor.
