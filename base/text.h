@@ -39,4 +39,10 @@ double textToNumber(std::string_view t);
 /// The nearest whole number, ties to even; saturates at the limits of int64_t.
 std::int64_t roundToInteger(double x);
 
+/// The view made again from its data and its size, so that the two are read
+/// one by one: a view stored a moment before as those two words and copied
+/// whole is read as one wider word, which the processor cannot take from the
+/// two stores still on their way, and the read waits for them.
+inline std::string_view viewByParts(const std::string_view& view) { return {view.data(), view.size()}; }
+
 }  // namespace tavrik

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "base/line_shape.h"
+#include "base/text.h"
 
 namespace tavrik {
 namespace {
@@ -24,9 +25,14 @@ constexpr LineShape<1> EfficiencyLine({"Eff.: ", " %"}, LineEnd::ThenEmptyLine);
 void startEcho(Console& console) { console.setColor(ConsoleColor::BrightWhite); }
 
 void echoTransfer(Console& console, const TransferView& record) {
-  console.writeLineOfFields(ProcessingLine, {record.userName, record.cps, record.kilobytes, record.baud},
+  // The record's views were stored a moment ago.
+  console.writeLineOfFields(ProcessingLine,
+                            {viewByParts(record.userName), viewByParts(record.cps),
+                             viewByParts(record.kilobytes), viewByParts(record.baud)},
                             record.wordReadable);
-  console.writeLineOfFields(DirectionLine, {record.direction, record.efficiencyText, record.protocol},
+  console.writeLineOfFields(DirectionLine,
+                            {viewByParts(record.direction), viewByParts(record.efficiencyText),
+                             viewByParts(record.protocol)},
                             record.wordReadable);
 }
 

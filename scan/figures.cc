@@ -8,6 +8,7 @@
 #include "base/byte_words.h"
 #include "base/extended.h"
 #include "base/output_buffer.h"
+#include "base/text.h"
 
 namespace tavrik {
 
@@ -99,9 +100,16 @@ const RateFigures& RateCache::figuresOf(std::string_view cps, std::string_view b
   return pair[0].figures;
 }
 
+namespace {
+
+/// "0"; the view may have been stored a moment ago.
+bool isZero(const std::string_view& text) { return text.size() == 1 && text[0] == '0'; }
+
+}  // namespace
+
 bool computeTransferFigures(const ScanState& state, RateCache& rates, TransferFigures& figures) {
   const std::string_view baud = state.baud;
-  if (baud == "0" || state.kilobytes == "0") return false;
+  if (isZero(baud) || isZero(state.kilobytes)) return false;
   // A short line speed is a kept text, which lies in a room that may be read whole.
   const RateFigures& rate = rates.figuresOf(state.cps, baud, state.ratesInBlock);
   figures.cpsValue = rate.cpsValue;
@@ -112,9 +120,17 @@ bool computeTransferFigures(const ScanState& state, RateCache& rates, TransferFi
   // the rates of a usual line are digits.
   const bool wordReadable = state.ratesInBlock && !state.userName.mayHoldLineBreak() &&
                             !state.protocol.mayHoldLineBreak() && !state.baud.mayHoldLineBreak();
-  figures.transfer = {state.userName, state.protocol, baud,
-                      state.kilobytes, state.cps,     state.direction,
-                      rate.efficiencyText(), wordReadable};
+  // Field by field: a whole new view would be made on the stack and copied
+  // whole; the views of the line were stored a moment ago.
+  TransferView& transfer = figures.transfer;
+  transfer.userName = state.userName;
+  transfer.protocol = state.protocol;
+  transfer.baud = baud;
+  transfer.kilobytes = viewByParts(state.kilobytes);
+  transfer.cps = viewByParts(state.cps);
+  transfer.direction = viewByParts(state.direction);
+  transfer.efficiencyText = rate.efficiencyText();
+  transfer.wordReadable = wordReadable;
   return true;
 }
 
