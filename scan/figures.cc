@@ -48,7 +48,7 @@ void putEfficiencyText(RateFigures& figures) {
   char* const room = figures.efficiencyRoom.data();
   std::fill_n(room, blanks, ' ');
   std::memcpy(room + blanks, number.data(), number.size());
-  figures.efficiencySize = blanks + number.size();
+  figures.efficiencySize = static_cast<std::uint8_t>(blanks + number.size());
 }
 
 }  // namespace
@@ -56,9 +56,8 @@ void putEfficiencyText(RateFigures& figures) {
 RateFigures workOutRate(std::string_view cps, std::string_view baud) {
   RateFigures figures;
   figures.cpsValue = numberOf(cps);
-  figures.baudValue = numberOf(baud);
-  figures.efficiencyValue =
-      figures.baudValue == 0 ? 0 : computeEfficiency(figures.cpsValue, figures.baudValue);
+  const std::int64_t baudValue = numberOf(baud);
+  figures.efficiencyValue = baudValue == 0 ? 0 : computeEfficiency(figures.cpsValue, baudValue);
   putEfficiencyText(figures);
   return figures;
 }
@@ -95,7 +94,10 @@ const RateFigures& RateCache::figuresOf(std::string_view cps, std::string_view b
            entry.baudSize == baud.size();
   };
   if (holds(pair[0])) return pair[0].figures;
-  if (!holds(pair[1])) pair[1] = {cpsBytes, baudBytes, cps.size(), baud.size(), workOutRate(cps, baud)};
+  if (!holds(pair[1])) {
+    pair[1] = {cpsBytes, baudBytes, static_cast<std::uint8_t>(cps.size()), static_cast<std::uint8_t>(baud.size()),
+               workOutRate(cps, baud)};
+  }
   std::swap(pair[0], pair[1]);
   return pair[0].figures;
 }
@@ -113,7 +115,6 @@ bool computeTransferFigures(const ScanState& state, RateCache& rates, TransferFi
   // A short line speed is a kept text, which lies in a room that may be read whole.
   const RateFigures& rate = rates.figuresOf(state.cps, baud, state.ratesInBlock);
   figures.cpsValue = rate.cpsValue;
-  figures.baudValue = rate.baudValue;
   figures.efficiencyValue = rate.efficiencyValue;
   figures.state = &state;
   // Short kept texts lie in rooms of ShortRoom bytes, the efficiency text in one of 20;

@@ -15,23 +15,22 @@
 
 namespace tavrik {
 
-/// The numbers of a rate text and a line speed text, the efficiency, and
-/// the efficiency's text.
+/// The number of a rate text, the efficiency of the rate at a line speed,
+/// and the efficiency's text.
 struct RateFigures {
   std::int64_t cpsValue = 0;
-  std::int64_t baudValue = 0;
   std::int64_t efficiencyValue = 0;
   /// integerToText of the efficiency, right-aligned to 4 bytes when shorter.
   std::string_view efficiencyText() const { return {efficiencyRoom.data(), efficiencySize}; }
 
   /// Room for the text: the sign and up to 19 digits.
   std::array<char, 20> efficiencyRoom{};
-  std::size_t efficiencySize = 0;
+  std::uint8_t efficiencySize = 0;
 };
 
 /// The figures of a rate text and a line speed text, worked out afresh: the
-/// number of each, and the rate as a percentage of one tenth of the line
-/// speed (0 for a line speed of 0).
+/// rate's number, and the rate as a percentage of one tenth of the line
+/// speed's number (0 for a line speed of 0).
 RateFigures workOutRate(std::string_view cps, std::string_view baud);
 
 /// workOutRate, with the figures already worked out kept by their texts: a
@@ -47,13 +46,16 @@ class RateCache {
  private:
   /// Texts of at most a word's bytes, the usual ones, are remembered.
   static constexpr std::size_t KeptBytes = sizeof(std::uint64_t);
-  struct Entry {
+  /// One cache line: a log's many pairs come back far apart, when the line
+  /// has long left the nearest cache, and a lookup reads only that one.
+  struct alignas(64) Entry {
     std::uint64_t cpsBytes = 0;
     std::uint64_t baudBytes = 0;
-    std::size_t cpsSize = KeptBytes + 1;  // no rate text: the entry holds nothing yet
-    std::size_t baudSize = 0;
+    std::uint8_t cpsSize = KeptBytes + 1;  // no rate text: the entry holds nothing yet
+    std::uint8_t baudSize = 0;
     RateFigures figures;
   };
+  static_assert(sizeof(Entry) == 64);
   /// Two entries for each hash, the one used last first, so that two pairs
   /// of one hash do not push each other out in turn.
   using Pair = std::array<Entry, 2>;
@@ -72,7 +74,6 @@ struct TransferFigures {
   /// shares its texts instead of copying them.
   const ScanState* state = nullptr;
   std::int64_t cpsValue = 0;
-  std::int64_t baudValue = 0;
   std::int64_t efficiencyValue = 0;
 };
 

@@ -186,8 +186,10 @@ TEST(TransferFigures, NumbersAreReadAsTheGeneralReaderReadsThem) {
     EXPECT_EQ(rate.cpsValue, expected) << "cps «" << text << "»";
     TransferFigures speed;
     if (std::string_view(text) == "0") continue;  // a line speed "0" drops the transfer
-    ASSERT_TRUE(computeTransferFigures(transferState("1", text), rates, speed));
-    EXPECT_EQ(speed.baudValue, expected) << "baud «" << text << "»";
+    // The line speed shows in the efficiency: that of its number in plain digits.
+    ASSERT_TRUE(computeTransferFigures(transferState("10000000", text), rates, speed));
+    EXPECT_EQ(speed.efficiencyValue, workOutRate("10000000", std::to_string(expected)).efficiencyValue)
+        << "baud «" << text << "»";
   }
 }
 
@@ -196,7 +198,6 @@ void expectFreshFigures(RateCache& rates, std::string_view cps, std::string_view
   const RateFigures& kept = rates.figuresOf(cps, baud);
   const RateFigures fresh = workOutRate(cps, baud);
   EXPECT_EQ(kept.cpsValue, fresh.cpsValue) << "«" << cps << "» at «" << baud << "»";
-  EXPECT_EQ(kept.baudValue, fresh.baudValue) << "«" << cps << "» at «" << baud << "»";
   EXPECT_EQ(kept.efficiencyValue, fresh.efficiencyValue) << "«" << cps << "» at «" << baud << "»";
   EXPECT_EQ(kept.efficiencyText(), fresh.efficiencyText()) << "«" << cps << "» at «" << baud << "»";
 }
