@@ -1,7 +1,12 @@
 #include "base/line_decoder.h"
 
+#include <algorithm>
+
 namespace tavrik {
 namespace {
+
+/// Bytes after a block's room for its bytes: the NUL and the reads past it.
+constexpr std::size_t BlockSlack = std::max(NulStopRoom, MarkedLineReadable);
 
 /// A line that has to be gathered and grows past this is given back after use.
 constexpr std::size_t KeptLineCapacity = 1024 * 1024;
@@ -13,7 +18,7 @@ constexpr char CtrlZ = '\x1A';
 
 LineDecoder::LineDecoder(LineSource& source)
     : source_(source),
-      block_(std::make_unique<char[]>(Block + NulStopRoom)),
+      block_(std::make_unique<char[]>(Block + BlockSlack)),
       marks_(std::make_unique<StepMarks[]>(marksFor(Block) + 1)) {
   fillBlock(0);
   step_ = marks_.get();

@@ -60,6 +60,10 @@ inline std::uint64_t anchorsOfShortLine(LineAnchors anchors, std::string_view li
   return bits & ((std::uint64_t{1} << line.size()) - 1);
 }
 
+/// Bytes that may be read from any byte of a marked line, its end included,
+/// whatever the line's length: its block has room after its bytes.
+constexpr std::size_t MarkedLineReadable = 32;
+
 /// A line that a decoder gives: its text without the line end, valid until the next call.
 struct DecodedLine {
   std::string_view text;
@@ -148,7 +152,8 @@ class LineDecoder {
   void addToLine(const char* bytes, std::size_t count);
 
   LineSource& source_;
-  /// The block read last; a NUL follows its bytes, and NulStopRoom bytes from it on may be read.
+  /// The block read last; a NUL follows its bytes, and NulStopRoom bytes from
+  /// it on may be read, as may MarkedLineReadable bytes from any of its bytes.
   std::unique_ptr<char[]> block_;
   std::unique_ptr<StepMarks[]> marks_;
   /// The bytes of the block not yet taken.

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 #include <type_traits>
 
@@ -28,6 +29,16 @@ class KeptText {
   void assign(std::string_view text);
   /// assign of a text known to hold no CR or LF.
   void assignWithoutLineBreak(std::string_view text);
+  /// assignWithoutLineBreak of a text from whose first byte, unless it is
+  /// empty, ShortRoom bytes may be read: a short one is moved as one whole
+  /// room, with no branch on its length.
+  void assignReadableWithoutLineBreak(std::string_view text) {
+    // One test for the long and the empty text, which may view nothing.
+    if (text.size() - 1 >= ShortRoom || long_) [[unlikely]] return assignWithoutLineBreak(text);
+    std::memcpy(room_.data(), text.data(), ShortRoom);
+    size_ = text.size();
+    lineBreak_ = false;
+  }
   /// Binds the text to the decoder whose lines later texts come from.
   void shareLinesOf(const LineDecoder* lines) { lines_ = lines; }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/byte_words.h"
+#include "base/line_decoder.h"
 #include "base/line_scan.h"
 #include "scan/extract.h"
 
@@ -37,13 +38,32 @@ std::size_t digitsEnd(std::string_view text, std::size_t at) {
   return at;
 }
 
+// A usual line is a marked one: its fields may be read as whole words.
+static_assert(KeptText::ShortRoom <= MarkedLineReadable);
+
 /// Keeps a field of a line that breakFree says holds no CR or LF.
 void keep(KeptText& kept, std::string_view field, bool breakFree) {
   if (breakFree) {
-    kept.assignWithoutLineBreak(field);
+    kept.assignReadableWithoutLineBreak(field);
   } else {
     kept.assign(field);
   }
+}
+
+/// The first closing byte of line from start on, or None. The first 16
+/// bytes are looked at as two words, which may reach past the line's end.
+std::size_t findClosing(std::string_view line, std::size_t start, char closing) {
+  constexpr std::size_t Looked = 16;
+  static_assert(Looked <= MarkedLineReadable);
+  for (std::size_t at = start; at < start + Looked && at < line.size(); at += 8) {
+    if (const std::uint64_t marks = equalBytes(loadWord(line.data() + at), closing)) {
+      const std::size_t found = at + static_cast<std::size_t>(firstMarked(marks));
+      return found < line.size() ? found : None;
+    }
+  }
+  if (line.size() <= start + Looked) return None;
+  const void* found = std::memchr(line.data() + start + Looked, closing, line.size() - start - Looked);
+  return found != nullptr ? static_cast<std::size_t>(static_cast<const char*>(found) - line.data()) : None;
 }
 
 /// "Downloads <digits> kilobytes, <digits> cps" with two anchors, which are
@@ -75,9 +95,8 @@ UsualLine cutTransferLine(ScanState& state, std::string_view line, std::size_t w
 UsualLine cutProtocolLine(ScanState& state, std::string_view line, bool breakFree, std::size_t opening) {
   const char closing = line[opening] == '(' ? ')' : ']';
   const std::size_t start = opening + 1;
-  const void* found = std::memchr(line.data() + start, closing, line.size() - start);
-  const std::size_t end =
-      found != nullptr ? static_cast<std::size_t>(static_cast<const char*>(found) - line.data()) : start;
+  const std::size_t found = findClosing(line, start, closing);
+  const std::size_t end = found != None ? found : start;
   keep(state.protocol, {line.data() + start, end - start}, breakFree);
   return UsualLine::NotTransfer;
 }

@@ -75,12 +75,14 @@ class MarkedScanner {
   bool scan(std::string_view line, std::size_t place) {
     const std::string filler(place % BlockStep, 'x');
     const std::string lineEnd = place / 7 % 2 == 0 ? "\r\n" : "\n";
-    const std::string bytes = filler + lineEnd + std::string(line) + lineEnd;
+    // Closing brackets right after the line, which a search for the line's must not take.
+    const std::string after = ")]";
+    const std::string bytes = filler + lineEnd + std::string(line) + lineEnd + after;
     PieceSource plainSource(bytes);
     LineDecoder plain(plainSource);
     std::vector<std::string> lines;
     for (DecodedLine decoded; plain.next(decoded);) lines.emplace_back(decoded.text);
-    if (lines != std::vector<std::string>{filler, std::string(line)}) {
+    if (lines != std::vector<std::string>{filler, std::string(line), after}) {
       return scanLogLine(state, line, useAlias_);
     }
     // The transfer's fields view the decoder's block: it lives until the next line.
@@ -92,6 +94,8 @@ class MarkedScanner {
     // The first line comes out of line, and is given whatever it holds.
     if (!decoder_->next(decoded)) throw std::logic_error("the decoder gave no first line");
     if (decoded.text == filler && !decoder_->next(decoded)) return false;  // no anchor: no marker
+    // The last line stops at the block end: it comes when the line had no anchor.
+    if (decoded.text == after && line != after) return false;
     if (decoded.text != line) throw std::logic_error("the decoder gave a line passed over");
     return scanLogLine(state, decoded, useAlias_);
   }

@@ -382,6 +382,7 @@ TEST_P(ScanLogLineByAlias, CutsUsualLinesAsTheScannerFindsThem) {
       "12-23 14:06 Downloads 229 kilobytes, 1353 cps", "12-23 14:19 Uploads 518 kilobytes, 1180 cps and on",
       "12-23 14:06 Download (Kermit) UTILS.TXT",        "12-23 14:17 Upload [Zmodem] UTILS.ARJ",
       "12-23 14:17 Upload (Ymodem-G] X)",               "12-23 14:17 Download [Xm",
+      "12-23 14:17 Download (Xmodem-1K-Batch-Extra) F", "12-23 14:17 Upload [Zmodem-with-a-long-name",
       "12-23 14:06 Downloads 123456789012 kilobytes, 98765432 cps", "12-23 14:06 Uploads 12345678 kilobytes, 9 cps",
       "12-23 14:05 NewUser: SUSAN KOWALSKI at 14400 baud", "12-23 14:05   User: JO DOE at 2400 baud ok",
       "12-23 14:05   User: at 9 baud",                  "12-23 14:05 NewUser: X baud at 9 baud at 3 baud",
