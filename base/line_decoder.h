@@ -61,7 +61,8 @@ inline std::uint64_t anchorsOfShortLine(LineAnchors anchors, std::string_view li
 }
 
 /// Bytes that may be read from any byte of a marked line, its end included,
-/// whatever the line's length: its block has room after its bytes.
+/// whatever the line's length: its block has room after its bytes. A marked
+/// line lies in its block, directly followed by its line end, a CR or an LF.
 constexpr std::size_t MarkedLineReadable = 32;
 
 /// A line that a decoder gives: its text without the line end, valid until the next call.

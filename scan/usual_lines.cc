@@ -28,14 +28,12 @@ std::uint64_t nonDigits(std::uint64_t word) {
   return (word | aboveNine | belowZero) & 0x80 * EveryByte;
 }
 
-/// The end of the run of ASCII digits from at on, eight bytes at a time
-/// while eight are left.
-std::size_t digitsEnd(std::string_view text, std::size_t at) {
-  for (; text.size() - at >= 8; at += 8) {
-    if (const std::uint64_t marks = nonDigits(loadWord(text.data() + at))) return at + firstMarked(marks);
+/// The end of the run of ASCII digits of a marked line from at on (at most
+/// its size), eight bytes at a time: the line end that follows it is no digit.
+std::size_t digitsEnd(std::string_view line, std::size_t at) {
+  for (;; at += 8) {
+    if (const std::uint64_t marks = nonDigits(loadWord(line.data() + at))) return at + firstMarked(marks);
   }
-  while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
-  return at;
 }
 
 // A usual line is a marked one: its fields may be read as whole words.
