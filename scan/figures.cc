@@ -104,7 +104,8 @@ const RateFigures& RateCache::figuresOf(std::string_view cps, std::string_view b
 
 namespace {
 
-/// "0"; the view may have been stored a moment ago.
+/// Whether the text is "0", from its size and first byte read apart: the
+/// view may have been stored a moment ago (see viewByParts).
 bool isZero(const std::string_view& text) { return text.size() == 1 && text[0] == '0'; }
 
 }  // namespace
