@@ -12,6 +12,7 @@ std::span<const BlockPassForm> blockPassForms() {
 #if defined(TAVRIK_USE_X86_VECTORS)
     found.push_back(block_pass::Sse2Form);
     if (__builtin_cpu_supports("avx2")) found.push_back(block_pass::Avx2Form);
+    if (__builtin_cpu_supports("avx512bw")) found.push_back(block_pass::Avx512Form);
 #endif
 #if defined(TAVRIK_USE_NEON)
     found.push_back(block_pass::NeonForm);

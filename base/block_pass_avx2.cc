@@ -44,46 +44,43 @@ template <bool Aliases>
   return !_mm256_testz_si256(both, both);
 }
 
-template <LineEnds Ends, bool Aliases>
-[[gnu::target("avx2")]] inline StepBits bitsOf(const char* step) {
-  const __m256i low = load(step);
-  const __m256i high = load(step + 32);
-  const __m256i lowNext = load(step + 1);
-  const __m256i highNext = load(step + 33);
-  const __m256i lowCarriageReturns = equal(low, CarriageReturn);
-  const __m256i highCarriageReturns = equal(high, CarriageReturn);
-  StepBits found{maskOf(lowCarriageReturns, highCarriageReturns), 0, 0, 0, 0};
-  const __m256i lowStops = nulsAndCtrlZsOf(low);
-  const __m256i highStops = nulsAndCtrlZsOf(high);
-  if constexpr (Ends == LineEnds::CarriageReturn) {
-    // Lone LFs are rare as well: they join the test for the others.
-    const __m256i lowLone = _mm256_andnot_si256(lowCarriageReturns, equal(lowNext, LineFeed));
-    const __m256i highLone = _mm256_andnot_si256(highCarriageReturns, equal(highNext, LineFeed));
-    if (any(_mm256_or_si256(lowStops, lowLone), _mm256_or_si256(highStops, highLone))) {
-      found.nulsAndCtrlZs = maskOf(lowStops, highStops);
-      found.loneLineFeedsAhead = maskOf(lowLone, highLone);
+/// The step's bits, as passStepsOf takes them.
+struct Avx2 {
+  template <LineEnds Ends, bool Aliases>
+  [[gnu::target("avx2")]] static StepBits bits(const char* step) {
+    const __m256i low = load(step);
+    const __m256i high = load(step + 32);
+    const __m256i lowNext = load(step + 1);
+    const __m256i highNext = load(step + 33);
+    const __m256i lowCarriageReturns = equal(low, CarriageReturn);
+    const __m256i highCarriageReturns = equal(high, CarriageReturn);
+    StepBits found{maskOf(lowCarriageReturns, highCarriageReturns), 0, 0, 0, 0};
+    const __m256i lowStops = nulsAndCtrlZsOf(low);
+    const __m256i highStops = nulsAndCtrlZsOf(high);
+    if constexpr (Ends == LineEnds::CarriageReturn) {
+      // Lone LFs are rare as well: they join the test for the others.
+      const __m256i lowLone = _mm256_andnot_si256(lowCarriageReturns, equal(lowNext, LineFeed));
+      const __m256i highLone = _mm256_andnot_si256(highCarriageReturns, equal(highNext, LineFeed));
+      if (any(_mm256_or_si256(lowStops, lowLone), _mm256_or_si256(highStops, highLone))) {
+        found.nulsAndCtrlZs = maskOf(lowStops, highStops);
+        found.loneLineFeedsAhead = maskOf(lowLone, highLone);
+      }
+    } else {
+      found.lineFeeds = maskOf(equal(low, LineFeed), equal(high, LineFeed));
+      if (any(lowStops, highStops)) found.nulsAndCtrlZs = maskOf(lowStops, highStops);
     }
-  } else {
-    found.lineFeeds = maskOf(equal(low, LineFeed), equal(high, LineFeed));
-    if (any(lowStops, highStops)) found.nulsAndCtrlZs = maskOf(lowStops, highStops);
+    const __m256i lowAnchors = anchorsOf<Aliases>(low, lowNext);
+    const __m256i highAnchors = anchorsOf<Aliases>(high, highNext);
+    // Rare in most logs: one test for the step spares their masks.
+    if (any(lowAnchors, highAnchors)) found.anchors = maskOf(lowAnchors, highAnchors);
+    return found;
   }
-  const __m256i lowAnchors = anchorsOf<Aliases>(low, lowNext);
-  const __m256i highAnchors = anchorsOf<Aliases>(high, highNext);
-  // Rare in most logs: one test for the step spares their masks.
-  if (any(lowAnchors, highAnchors)) found.anchors = maskOf(lowAnchors, highAnchors);
-  return found;
-}
+};
 
-/// passSteps for this target: a step of another target would not be inlined.
+/// passSteps for this target, so that its step is inlined.
 template <LineEnds Ends, bool Aliases>
 [[gnu::target("avx2")]] void passStepsAvx2(const char* block, std::size_t size, StepMarks* marks) {
-  StepCarry carry = carryIntoBlock(block, size);
-  std::size_t at = 0;
-  for (; size - at > BlockStep; at += BlockStep) {
-    *marks++ = marksOf<Ends>(bitsOf<Ends, Aliases>(block + at), block[at + BlockStep], carry);
-  }
-  const PaddedTail tail(block + at, size - at);
-  finishTail<Ends>(bitsOf<Ends, Aliases>(tail.bytes), size - at, carry, marks);
+  passStepsOf<Avx2, Ends, Aliases>(block, size, marks);
 }
 
 }  // namespace

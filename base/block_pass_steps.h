@@ -111,10 +111,11 @@ inline void finishTail(const StepBits& bits, std::size_t size, StepCarry& carry,
   }
 }
 
-/// The pass over a block of a form whose Form::bits<Ends, Aliases> gives a step's
-/// bits; a form built for another target writes its own, so that the step is inlined.
+/// The pass over a block of a form whose Form::bits<Ends, Aliases> gives a
+/// step's bits. Always inlined: a form built for another target calls it from
+/// a pass built for that target, in which the step is inlined too.
 template <class Form, LineEnds Ends, bool Aliases>
-void passSteps(const char* block, std::size_t size, StepMarks* marks) {
+[[gnu::always_inline]] inline void passStepsOf(const char* block, std::size_t size, StepMarks* marks) {
   StepCarry carry = carryIntoBlock(block, size);
   std::size_t at = 0;
   for (; size - at > BlockStep; at += BlockStep) {
@@ -122,6 +123,12 @@ void passSteps(const char* block, std::size_t size, StepMarks* marks) {
   }
   const PaddedTail tail(block + at, size - at);
   finishTail<Ends>(Form::template bits<Ends, Aliases>(tail.bytes), size - at, carry, marks);
+}
+
+/// passStepsOf of a form built for every processor of its kind.
+template <class Form, LineEnds Ends, bool Aliases>
+void passSteps(const char* block, std::size_t size, StepMarks* marks) {
+  passStepsOf<Form, Ends, Aliases>(block, size, marks);
 }
 
 /// The four passes of a form that passSteps drives, in the order of BlockPassForm::passes.
@@ -135,6 +142,7 @@ extern const BlockPassForm PortableForm;
 #if defined(TAVRIK_USE_X86_VECTORS)
 extern const BlockPassForm Sse2Form;
 extern const BlockPassForm Avx2Form;
+extern const BlockPassForm Avx512Form;
 #endif
 #if defined(TAVRIK_USE_NEON)
 extern const BlockPassForm NeonForm;

@@ -6,7 +6,7 @@
 #if defined(__SSE2__) && !defined(TAVRIK_PORTABLE)
 #define TAVRIK_USE_SSE2 1
 #endif
-// The block pass: SSE2 on every x86-64, AVX2 where the processor has it (chosen at run time).
+// The block pass: SSE2 on every x86-64, AVX2 or AVX-512BW where the processor has it (chosen at run time).
 #if defined(__x86_64__) && !defined(TAVRIK_PORTABLE)
 #define TAVRIK_USE_X86_VECTORS 1
 #endif
