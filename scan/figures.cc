@@ -1,6 +1,7 @@
 #include "scan/figures.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string_view>
 #include <utility>
@@ -85,9 +86,9 @@ const RateFigures& RateCache::figuresOf(std::string_view cps, std::string_view b
   if (cps.size() > KeptBytes || baud.size() > KeptBytes) return unkept_ = workOutRate(cps, baud);
   const std::uint64_t cpsBytes = readable ? bytesOfReadable(cps) : bytesOf(cps);
   const std::uint64_t baudBytes = readable ? bytesOfReadable(baud) : bytesOf(baud);
-  const std::uint64_t hash =
-      ((cpsBytes + cps.size()) * 0x9E3779B97F4A7C15ULL + baudBytes + (std::uint64_t{baud.size()} << 59)) *
-      0xC2B2AE3D27D4EB4FULL;
+  // One multiply: the lookup waits for the hash. Texts that differ in their
+  // sizes alone share a hash; the entries tell them apart.
+  const std::uint64_t hash = (cpsBytes + std::rotl(baudBytes, 29)) * 0x9E3779B97F4A7C15ULL;
   Pair& pair = pairs_[hash >> (64 - HashBits)];
   const auto holds = [&](const Entry& entry) {
     return entry.cpsBytes == cpsBytes && entry.baudBytes == baudBytes && entry.cpsSize == cps.size() &&
