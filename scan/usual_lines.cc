@@ -83,7 +83,8 @@ UsualLine cutTransferLine(ScanState& state, std::string_view line, std::size_t w
   const unsigned uploads = words == std::string_view("Uploads ").size() ? 1 : 0;
   const bool upload = (uploads & (line[PrefixLength - 1] == ' ' ? 1 : 0)) != 0;
   state.direction = directionText(upload);
-  // " cps", the line end and a byte of the block or its sentinel follow the digits.
+  // A usual line is a marked one: 8 bytes from the first of each rate may be read.
+  static_assert(sizeof(std::uint64_t) <= MarkedLineReadable);
   state.ratesInBlock = true;
   return UsualLine::Transfer;
 }
