@@ -73,8 +73,8 @@ class RunningTavrik {
   pid_t pid() const { return pid_; }
   /// Reads standard output until it holds text; false when timeoutSeconds pass first.
   bool waitForOutput(const std::string& text, int timeoutSeconds = 60);
-  /// Waits until the run sleeps, as in a read that waits for more of its log; false when
-  /// timeoutSeconds pass first. Linux only: it looks at /proc.
+  /// Waits until the run sleeps and has slept for a tenth of a second, as in a read that
+  /// waits for more of its log; false when timeoutSeconds pass first. Linux only: it looks at /proc.
   bool waitUntilAsleep(int timeoutSeconds = 60);
   /// Reads at least bytes of standard output, then closes the reading end, as `head -c` does.
   void closeOutputAfter(std::size_t bytes, int timeoutSeconds = 60);

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 
 #include "tests/e2e/harness.h"
@@ -147,14 +148,23 @@ bool RunningTavrik::waitForOutput(const std::string& text, int timeoutSeconds) {
 }
 
 bool RunningTavrik::waitUntilAsleep(int timeoutSeconds) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+  using Clock = std::chrono::steady_clock;
+  // A wait on its own outlasts this; a run under an emulator may sleep for a moment anywhere.
+  constexpr auto Settled = std::chrono::milliseconds(100);
+  auto deadline = Clock::now() + std::chrono::seconds(timeoutSeconds);
   std::string statPath = "/proc/" + std::to_string(pid_) + "/stat";
-  while (std::chrono::steady_clock::now() < deadline) {
+  std::optional<Clock::time_point> asleepSince;
+  while (Clock::now() < deadline) {
     std::ifstream in(statPath);
     std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     // "pid (name) state ...": the name may hold blanks and parentheses.
     std::size_t name = stat.rfind(')');
-    if (name != std::string::npos && name + 2 < stat.size() && stat[name + 2] == 'S') return true;
+    if (name != std::string::npos && name + 2 < stat.size() && stat[name + 2] == 'S') {
+      if (!asleepSince) asleepSince = Clock::now();
+      if (Clock::now() - *asleepSince >= Settled) return true;
+    } else {
+      asleepSince.reset();
+    }
     usleep(1000);
   }
   return false;
