@@ -285,13 +285,11 @@ bool scanLogLine(ScanState& state, const DecodedLine& line, bool useAlias) {
     // Counted to three at most, without popcount, which the x86-64 baseline lacks; the
     // top bit, beyond any short line, spares countr_zero its test for no bit at all.
     constexpr std::uint64_t Beyond = std::uint64_t{1} << (BlockStep - 1);
-    first = {std::size_t{bits != 0} + std::size_t{second != 0} + std::size_t{third != 0},
-             {static_cast<std::size_t>(std::countr_zero(bits | Beyond)),
-              static_cast<std::size_t>(std::countr_zero(second | Beyond))}};
+    first = {third != 0 ? 3u : second != 0 ? 2u : bits != 0 ? 1u : 0u,
+             static_cast<std::size_t>(std::countr_zero(bits | Beyond))};
   } else {
     forEachAnchor(line.anchors, line.text, [&](std::size_t at) {
-      if (first.count < 2) first.places[first.count] = at;
-      ++first.count;
+      if (first.count++ == 0) first.place = at;
     });
   }
   switch (cutUsualLine(state, line.text, line.breakFree, first)) {

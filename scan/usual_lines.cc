@@ -128,7 +128,7 @@ UsualLine cutUsualLine(ScanState& state, std::string_view line, bool breakFree, 
   if (anchors.count == 0 || anchors.count > 2 || line.size() <= PrefixLength) return UsualLine::NotUsual;
   // The first anchor's place tells the shapes apart; the prefix is checked after.
   std::size_t words;
-  switch (anchors.places[0] - PrefixLength) {
+  switch (anchors.place - PrefixLength) {
     case 2:  // the "lo" of "Upload" or "Uploads "
       if (!holdsAt(line, PrefixLength, "Upload")) return UsualLine::NotUsual;
       words = 6;

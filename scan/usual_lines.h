@@ -9,10 +9,11 @@
 
 namespace tavrik {
 
-/// The first two anchors of a line and how many it holds.
+/// How many anchors a line holds (any count above two may stand for more),
+/// and the place of the first.
 struct FirstAnchors {
   std::size_t count = 0;
-  std::size_t places[2] = {};
+  std::size_t place = 0;
 };
 
 /// What a usual line gave: nothing (not a usual line: the scanner must look
