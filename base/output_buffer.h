@@ -50,25 +50,28 @@ class OutputBuffer {
   /// Bytes that may be put in place at the end of the buffer, whatever its fill.
   static constexpr std::size_t Room = 4 * 1024;
 
-  OutputBuffer() : data_(static_cast<char*>(::operator new(Capacity, PageAlignment))) {}
+  OutputBuffer()
+      : data_(static_cast<char*>(::operator new(Capacity, PageAlignment))),
+        begin_(data_.get()),
+        end_(data_.get()),
+        blockEnd_(data_.get() + Block) {}
 
-  std::size_t size() const { return size_; }
-  bool empty() const { return size_ == 0; }
+  std::size_t size() const { return static_cast<std::size_t>(end_ - begin_); }
+  bool empty() const { return end_ == begin_; }
   /// True when the bytes reach the end of their block.
-  bool full() const { return start_ + size_ >= Block; }
-  std::string_view view() const { return {data_.get() + start_, size_}; }
+  bool full() const { return end_ >= blockEnd_; }
+  std::string_view view() const { return {begin_, size()}; }
   /// Forgets the bytes, for a new output.
-  void clear() { start_ = size_ = 0; }
+  void clear() { begin_ = end_ = data_.get(); }
   /// Forgets the bytes, which went out before their block was full: the
   /// output goes on where they end.
-  void dropSent() {
-    start_ = (start_ + size_) % Block;
-    size_ = 0;
-  }
+  void dropSent() { begin_ = end_ = data_.get() + (end_ - data_.get()) % Block; }
 
   /// Where up to Room bytes can be put; commit them after.
-  char* end() { return data_.get() + start_ + size_; }
-  void commit(std::size_t count) { size_ += count; }
+  char* end() { return end_; }
+  void commit(std::size_t count) { end_ += count; }
+  /// Commits the bytes put from end() up to end.
+  void commitUpTo(char* end) { end_ = end; }
 
   /// Adds bytes; send(view) writes whole blocks out as they fill, and a long
   /// piece straight from its place.
@@ -76,15 +79,15 @@ class OutputBuffer {
   void append(std::string_view bytes, Send&& send) {
     sendFullBlock(send);
     while (!bytes.empty()) {
-      if (start_ == 0 && size_ == 0 && bytes.size() >= Block) {
+      if (begin_ == data_.get() && empty() && bytes.size() >= Block) {
         std::size_t whole = bytes.size() - bytes.size() % Block;
         send(bytes.substr(0, whole));
         bytes.remove_prefix(whole);
         continue;
       }
-      std::size_t count = std::min(bytes.size(), Block - start_ - size_);
-      std::memcpy(end(), bytes.data(), count);
-      size_ += count;
+      std::size_t count = std::min(bytes.size(), static_cast<std::size_t>(blockEnd_ - end_));
+      std::memcpy(end_, bytes.data(), count);
+      end_ += count;
       bytes.remove_prefix(count);
       sendFullBlock(send);
     }
@@ -94,11 +97,11 @@ class OutputBuffer {
   template <class Send>
   void sendFullBlock(Send&& send) {
     if (!full()) return;
-    const std::size_t block = Block - start_;
-    send(std::string_view(data_.get() + start_, block));
-    size_ -= block;
-    std::memmove(data_.get(), data_.get() + Block, size_);
-    start_ = 0;
+    send(std::string_view(begin_, static_cast<std::size_t>(blockEnd_ - begin_)));
+    const auto beyond = static_cast<std::size_t>(end_ - blockEnd_);
+    std::memmove(data_.get(), blockEnd_, beyond);
+    begin_ = data_.get();
+    end_ = begin_ + beyond;
   }
 
  private:
@@ -108,8 +111,9 @@ class OutputBuffer {
     void operator()(char* p) const { ::operator delete(p, PageAlignment); }
   };
   std::unique_ptr<char[], FreeAligned> data_;
-  std::size_t start_ = 0;  // where the bytes begin: the output's place in its block
-  std::size_t size_ = 0;
+  char* begin_;  // where the bytes begin: the output's place in its block
+  char* end_;
+  char* const blockEnd_;
 };
 
 }  // namespace tavrik

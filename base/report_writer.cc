@@ -15,7 +15,7 @@ ReportWriter::ReportWriter(System& system, OpenFile& file) : system_(system), fi
 ReportWriter::~ReportWriter() = default;
 
 char* ReportWriter::putInLine(char* end, std::string_view more) {
-  bytes_.commit(static_cast<std::size_t>(end - bytes_.end()));
+  bytes_.commitUpTo(end);
   bytes_.append(more, [&](std::string_view block) { send(block, Action::Write); });
   return bytes_.end();
 }

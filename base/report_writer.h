@@ -66,7 +66,7 @@ class ReportWriter {
   /// line ends; true when the first block is full.
   bool endBufferedLine(char* end) {
     std::memcpy(end, "\r\n", 2);
-    bytes_.commit(static_cast<std::size_t>(end + 2 - bytes_.end()));
+    bytes_.commitUpTo(end + 2);
     *nextLineEnd_++ = static_cast<std::uint32_t>(bytes_.size());
     return bytes_.full();
   }
