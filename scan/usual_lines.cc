@@ -15,8 +15,8 @@ constexpr std::size_t PrefixLength = 12;
 constexpr std::size_t None = std::string_view::npos;
 
 bool holdsAt(std::string_view text, std::size_t at, std::string_view part) {
-  return at <= text.size() && text.size() - at >= part.size() &&
-         sameBytes(text.data() + at, part.data(), part.size());
+  // No place in a line is near enough the top of the numbers to wrap.
+  return at + part.size() <= text.size() && sameBytes(text.data() + at, part.data(), part.size());
 }
 
 /// The high bit of each byte of word that is no ASCII digit (SWAR): the low
