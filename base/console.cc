@@ -129,6 +129,11 @@ struct Console::Impl {
   /// Takes count bytes put at out.end(), at most OutputBuffer::Room.
   void commit(std::size_t count) {
     out.commit(count);
+    if (out.full()) [[unlikely]] sendFullBlock();
+  }
+
+  /// Never inlined, so that a line put in place pays only the look at the fill.
+  [[gnu::noinline]] void sendFullBlock() {
     out.sendFullBlock([this](std::string_view block) { session.send(block); });
   }
 
