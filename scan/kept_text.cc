@@ -16,11 +16,11 @@ void KeptText::assign(std::string_view text) {
   assignWithoutLineBreak(text);
   // Only a short text is ever moved as words: a long one is not looked through.
   const char* end = text.data() + text.size();
-  lineBreak_ = text.size() <= ShortRoom && findLineBreak(text.data(), end) != end;
+  mayHoldLineBreak_ = text.size() > ShortRoom || findLineBreak(text.data(), end) != end;
 }
 
 void KeptText::assignWithoutLineBreak(std::string_view text) {
-  lineBreak_ = false;
+  mayHoldLineBreak_ = text.size() > ShortRoom;
   if (text.size() <= ShortRoom) {
     size_ = text.size();
     putBytes<ShortRoom>(room_.data(), text);

@@ -37,7 +37,7 @@ class KeptText {
     if (text.size() - 1 >= ShortRoom || long_) [[unlikely]] return assignWithoutLineBreak(text);
     std::memcpy(room_.data(), text.data(), ShortRoom);
     size_ = text.size();
-    lineBreak_ = false;
+    mayHoldLineBreak_ = false;
   }
   /// Binds the text to the decoder whose lines later texts come from.
   void shareLinesOf(const LineDecoder* lines) { lines_ = lines; }
@@ -46,7 +46,7 @@ class KeptText {
   static constexpr std::size_t ShortRoom = 32;
 
   /// False when the text is known to hold no CR or LF (a short one is looked at once).
-  bool mayHoldLineBreak() const { return size_ > ShortRoom || lineBreak_; }
+  bool mayHoldLineBreak() const { return mayHoldLineBreak_; }
 
   std::string_view view() const { return {size_ <= ShortRoom ? room_.data() : longStart_, size_}; }
   operator std::string_view() const { return view(); }
@@ -60,7 +60,7 @@ class KeptText {
 
   std::array<char, ShortRoom> room_{};
   std::size_t size_ = 0;
-  bool lineBreak_ = false;  // of a short text
+  bool mayHoldLineBreak_ = false;  // a long text, or a short one with a CR or LF
   const char* longStart_ = nullptr;  // a text longer than the room, within long_
   SharedBytes long_;
   const LineDecoder* lines_ = nullptr;
