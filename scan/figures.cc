@@ -1,6 +1,7 @@
 #include "scan/figures.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <string_view>
@@ -72,11 +73,15 @@ std::uint64_t bytesOf(std::string_view text) {
   return loadWord(bytes);
 }
 
-/// bytesOf a text of which 8 bytes may be read, with no branch on its length.
-std::uint64_t bytesOfReadable(std::string_view text) {
-  const std::uint64_t kept = text.size() >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * text.size())) - 1;
-  return loadWord(text.data()) & kept;
-}
+/// The bits of a word that hold the first bytes of each count from 0 to 8.
+constexpr std::array<std::uint64_t, 9> FirstBytes = [] {
+  std::array<std::uint64_t, 9> masks{};
+  for (std::size_t count = 1; count < masks.size(); ++count) masks[count] = masks[count - 1] << 8 | 0xFF;
+  return masks;
+}();
+
+/// bytesOf a text of at most 8 bytes of which 8 may be read, with no branch on its length.
+std::uint64_t bytesOfReadable(std::string_view text) { return loadWord(text.data()) & FirstBytes[text.size()]; }
 
 }  // namespace
 
