@@ -34,9 +34,14 @@ template <bool Aliases>
                          _mm256_and_si256(equal(bytes, 'l'), equal(next, 'o')));
 }
 
-/// The NULs and Ctrl-Zs of a lane.
+/// The NULs and Ctrl-Zs of a lane, in one look-up by the low half of each
+/// byte and one compare: the table holds NUL for 0 and Ctrl-Z for 0xA, and
+/// 0xFF, which no byte it is compared with can be, for the others; a byte
+/// with its high bit set looks up 0, which it is not either.
 [[gnu::target("avx2")]] inline __m256i nulsAndCtrlZsOf(__m256i bytes) {
-  return _mm256_or_si256(equal(bytes, '\0'), equal(bytes, CtrlZ));
+  const __m256i table = _mm256_setr_epi8(0, -1, -1, -1, -1, -1, -1, -1, -1, -1, CtrlZ, -1, -1, -1, -1, -1,  //
+                                         0, -1, -1, -1, -1, -1, -1, -1, -1, -1, CtrlZ, -1, -1, -1, -1, -1);
+  return _mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, bytes), bytes);
 }
 
 [[gnu::target("avx2")]] inline bool any(__m256i low, __m256i high) {
