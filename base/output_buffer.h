@@ -98,7 +98,9 @@ class OutputBuffer {
   void sendFullBlock(Send&& send) {
     if (!full()) return;
     send(std::string_view(begin_, static_cast<std::size_t>(blockEnd_ - begin_)));
-    const auto beyond = static_cast<std::size_t>(end_ - blockEnd_);
+    // At most Room bytes lie past the block; saying so spares the compiler a
+    // path that it cannot rule out and on which the size would wrap.
+    const auto beyond = std::min(static_cast<std::size_t>(end_ - blockEnd_), Room);
     std::memmove(data_.get(), blockEnd_, beyond);
     begin_ = data_.get();
     end_ = begin_ + beyond;
