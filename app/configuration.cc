@@ -4,7 +4,7 @@
 #include <array>
 #include <utility>
 
-#include "base/line_decoder.h"
+#include "base/files/line_decoder.h"
 
 namespace tavrik {
 namespace {

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 
-#include "base/names.h"
-#include "base/stream_files.h"
-#include "base/system.h"
-#include "base/visible_text.h"
+#include "base/console/visible_text.h"
+#include "base/host/stream_files.h"
+#include "base/host/system.h"
+#include "base/host/windows_devices.h"
+#include "base/paths/names.h"
 
 namespace tavrik {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/configuration.h"
-#include "base/errors.h"
+#include "base/errors/errors.h"
 
 namespace tavrik {
 

@@ -1,7 +1,7 @@
 // tavrik: reads a dial-up host's log and reports its file transfers.
 #include "app/program.h"
-#include "base/command_line.h"
-#include "base/host_system.h"
+#include "base/host/command_line.h"
+#include "base/host/host_system.h"
 
 int main(int argc, char** argv) {
   tavrik::HostSystem::openStandardDescriptors();

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/block_pass.h"
+#include "base/bytes/block_pass.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The rows of both reports and the console echo of one transfer.
 #include <benchmark/benchmark.h>
 
-#include "base/console.h"
-#include "base/system_posix.h"
+#include "base/console/console.h"
+#include "base/host/system_posix.h"
 #include "report/echo.h"
 #include "report/layout.h"
 

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <string>
 
-#include "base/file_table.h"
-#include "base/line_decoder.h"
-#include "base/report_writer.h"
-#include "base/system_posix.h"
+#include "base/files/file_table.h"
+#include "base/files/line_decoder.h"
+#include "base/files/report_writer.h"
+#include "base/host/system_posix.h"
 #include "bench/log_generator.h"
 
 namespace tavrik {

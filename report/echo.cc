@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "base/line_shape.h"
-#include "base/text.h"
+#include "base/console/line_shape.h"
+#include "base/text/text.h"
 
 namespace tavrik {
 namespace {

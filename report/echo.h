@@ -2,7 +2,7 @@
 // transfers at the end of the scan.
 #pragma once
 
-#include "base/console.h"
+#include "base/console/console.h"
 #include "report/layout.h"
 #include "scan/transfer_record.h"
 

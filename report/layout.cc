@@ -5,9 +5,9 @@
 #include <type_traits>
 #include <utility>
 
-#include "base/byte_words.h"
-#include "base/extended.h"
-#include "base/output_buffer.h"
+#include "base/bytes/byte_words.h"
+#include "base/bytes/output_buffer.h"
+#include "base/text/extended.h"
 
 namespace tavrik {
 namespace {

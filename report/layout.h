@@ -8,7 +8,7 @@
 #include <functional>
 #include <string_view>
 
-#include "base/text.h"
+#include "base/text/text.h"
 #include "scan/transfer_record.h"
 
 namespace tavrik {

@@ -5,9 +5,9 @@
 
 #include <string_view>
 
-#include "base/file_table.h"
-#include "base/report_writer.h"
-#include "base/text.h"
+#include "base/files/file_table.h"
+#include "base/files/report_writer.h"
+#include "base/text/text.h"
 #include "report/layout.h"
 #include "scan/transfer_record.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "base/line_scan.h"
+#include "base/bytes/line_scan.h"
 
 namespace tavrik {
 

@@ -7,10 +7,10 @@
 #include <string_view>
 #include <utility>
 
-#include "base/byte_words.h"
-#include "base/extended.h"
-#include "base/output_buffer.h"
-#include "base/text.h"
+#include "base/bytes/byte_words.h"
+#include "base/bytes/output_buffer.h"
+#include "base/text/extended.h"
+#include "base/text/text.h"
 
 namespace tavrik {
 

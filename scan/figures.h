@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/extended.h"
+#include "base/text/extended.h"
 #include "scan/scanner.h"
 #include "scan/transfer_record.h"
 

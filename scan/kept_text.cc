@@ -1,7 +1,7 @@
 #include "scan/kept_text.h"
 
-#include "base/line_scan.h"
-#include "base/output_buffer.h"
+#include "base/bytes/line_scan.h"
+#include "base/bytes/output_buffer.h"
 
 namespace tavrik {
 

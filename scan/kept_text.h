@@ -7,8 +7,8 @@
 #include <string_view>
 #include <type_traits>
 
-#include "base/line_decoder.h"
-#include "base/shared_bytes.h"
+#include "base/bytes/shared_bytes.h"
+#include "base/files/line_decoder.h"
 
 namespace tavrik {
 

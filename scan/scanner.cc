@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "base/line_scan.h"
+#include "base/bytes/line_scan.h"
 #include "scan/extract.h"
 #include "scan/usual_lines.h"
 

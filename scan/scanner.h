@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "base/line_decoder.h"
+#include "base/files/line_decoder.h"
 #include "scan/kept_text.h"
 
 namespace tavrik {

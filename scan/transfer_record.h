@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "base/text.h"
+#include "base/text/text.h"
 #include "scan/kept_text.h"
 
 namespace tavrik {

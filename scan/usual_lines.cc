@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "base/byte_words.h"
-#include "base/line_decoder.h"
-#include "base/line_scan.h"
+#include "base/bytes/byte_words.h"
+#include "base/bytes/line_scan.h"
+#include "base/files/line_decoder.h"
 #include "scan/extract.h"
 
 namespace tavrik {

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "base/cp437.h"
-#include "base/errors.h"
+#include "base/console/cp437.h"
+#include "base/errors/errors.h"
 #include "tests/e2e/harness.h"
 
 namespace tavrik::testing {

@@ -10,8 +10,8 @@
 
 #include "app/configuration.h"
 #include "app/diagnosis.h"
-#include "base/file_table.h"
-#include "base/line_decoder.h"
+#include "base/files/file_table.h"
+#include "base/files/line_decoder.h"
 #include "tests/unit/memory_system.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/line_decoder.h"
+#include "base/files/line_decoder.h"
 #include "tests/unit/piece_source.h"
 
 namespace {

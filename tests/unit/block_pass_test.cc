@@ -1,6 +1,6 @@
 // The block pass: each form against a byte-by-byte model, and the marks used
 // as the line decoder will use them.
-#include "base/block_pass.h"
+#include "base/bytes/block_pass.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <random>
 
-#include "base/byte_words.h"
+#include "base/bytes/byte_words.h"
 
 namespace tavrik {
 namespace {

@@ -1,6 +1,6 @@
 // The word-at-a-time byte classes against the plain rule, for every byte at
 // every place of a word and with every neighbour that could carry into it.
-#include "base/byte_words.h"
+#include "base/bytes/byte_words.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The command line as the one text that names the configuration file.
-#include "base/command_line.h"
+#include "base/host/command_line.h"
 
 #include <gtest/gtest.h>
 

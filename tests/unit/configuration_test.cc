@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "base/line_decoder.h"
+#include "base/files/line_decoder.h"
 #include "tests/unit/piece_source.h"
 
 namespace tavrik {

@@ -1,5 +1,5 @@
 // The console on redirected output and on a terminal.
-#include "base/console.h"
+#include "base/console/console.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "base/errors.h"
-#include "base/line_shape.h"
+#include "base/console/line_shape.h"
+#include "base/errors/errors.h"
 #include "tests/unit/fake_terminal.h"
 
 namespace tavrik {

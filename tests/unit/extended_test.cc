@@ -1,4 +1,4 @@
-#include "base/extended.h"
+#include "base/text/extended.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "base/host_system.h"
+#include "base/host/host_system.h"
 
 namespace tavrik::testing {
 

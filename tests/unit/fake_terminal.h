@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "base/standard_streams.h"
-#include "base/terminal_host.h"
+#include "base/host/standard_streams.h"
+#include "base/host/terminal_host.h"
 
 namespace tavrik::testing {
 

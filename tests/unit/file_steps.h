@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "base/errors.h"
-#include "base/file_table.h"
-#include "base/line_decoder.h"
-#include "base/report_writer.h"
+#include "base/errors/errors.h"
+#include "base/files/file_table.h"
+#include "base/files/line_decoder.h"
+#include "base/files/report_writer.h"
 
 namespace tavrik::testing {
 

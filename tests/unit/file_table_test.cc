@@ -1,5 +1,5 @@
 // The open-file table: channels, the open policy and the host's failures named as error codes.
-#include "base/file_table.h"
+#include "base/files/file_table.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "base/interrupts.h"
+#include "base/errors/interrupts.h"
 #include "tests/unit/file_steps.h"
 #include "tests/unit/file_test_base.h"
 #include "tests/unit/line_cases.h"

@@ -1,5 +1,5 @@
 // The line-end rules, over sources that hand their bytes over in blocks and pieces.
-#include "base/line_decoder.h"
+#include "base/files/line_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "base/interrupts.h"
+#include "base/errors/interrupts.h"
 #include "tests/unit/file_steps.h"
 #include "tests/unit/line_cases.h"
 #include "tests/unit/piece_source.h"

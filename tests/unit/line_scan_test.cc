@@ -1,4 +1,4 @@
-#include "base/line_scan.h"
+#include "base/bytes/line_scan.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "tests/unit/memory_pipeline.h"
 
 #include "report/layout.h"
-#include "tests/unit/memory_system.h"
 #include "tests/escapes.h"
+#include "tests/unit/memory_system.h"
 
 namespace tavrik::testing {
 namespace {

@@ -1,6 +1,6 @@
 #include "tests/unit/memory_system.h"
 
-#include "base/names.h"
+#include "base/paths/names.h"
 
 #include <algorithm>
 #include <cstring>

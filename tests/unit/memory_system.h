@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "base/standard_streams.h"
-#include "base/system.h"
-#include "base/terminal_host.h"
+#include "base/host/standard_streams.h"
+#include "base/host/system.h"
+#include "base/host/terminal_host.h"
 
 namespace tavrik::testing {
 

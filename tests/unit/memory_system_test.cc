@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "base/file_table.h"
+#include "base/files/file_table.h"
 #include "tests/unit/file_steps.h"
 
 namespace tavrik::testing {

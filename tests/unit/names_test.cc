@@ -1,4 +1,5 @@
-#include "base/names.h"
+#include "base/host/windows_devices.h"
+#include "base/paths/names.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

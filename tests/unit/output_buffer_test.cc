@@ -1,4 +1,4 @@
-#include "base/output_buffer.h"
+#include "base/bytes/output_buffer.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "base/errors.h"
-#include "base/line_decoder.h"
+#include "base/errors/errors.h"
+#include "base/files/line_decoder.h"
 
 namespace tavrik::testing {
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "base/line_decoder.h"
+#include "base/files/line_decoder.h"
 #include "scan/scanner.h"
 #include "tests/unit/piece_source.h"
 

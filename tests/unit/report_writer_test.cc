@@ -1,5 +1,5 @@
 // Writing report lines: the old bytes cut at the first write, whole lines kept after a failed write.
-#include "base/report_writer.h"
+#include "base/files/report_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "base/file_table.h"
+#include "base/files/file_table.h"
 #include "tests/unit/file_steps.h"
 #include "tests/unit/file_test_base.h"
 

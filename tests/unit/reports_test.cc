@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "base/file_table.h"
+#include "base/files/file_table.h"
 #include "report/ansi_report.h"
 #include "report/plain_report.h"
-#include "tests/unit/fake_system.h"
-#include "tests/temporary_directory.h"
 #include "tests/escapes.h"
+#include "tests/temporary_directory.h"
+#include "tests/unit/fake_system.h"
 
 namespace tavrik {
 namespace {

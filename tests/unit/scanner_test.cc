@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "base/errors.h"
-#include "base/interrupts.h"
+#include "base/errors/errors.h"
+#include "base/errors/interrupts.h"
 #include "tests/unit/reference_scanner.h"
 
 namespace tavrik {

@@ -1,6 +1,6 @@
 // Which file a standard stream writes to, on a host that may not tell a
 // descriptor's identity.
-#include "base/stream_files.h"
+#include "base/host/stream_files.h"
 
 #include <gtest/gtest.h>
 

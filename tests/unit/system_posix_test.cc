@@ -13,8 +13,8 @@
 
 #include <gtest/gtest.h>
 
-#include "base/interrupts.h"
-#include "base/system_posix.h"
+#include "base/errors/interrupts.h"
+#include "base/host/system_posix.h"
 
 namespace tavrik {
 namespace {

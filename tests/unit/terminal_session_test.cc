@@ -1,6 +1,6 @@
 // The terminal session under the console: signals, the give-up of waiting
 // writes, job control and the restore, driven through the console.
-#include "base/terminal_session.h"
+#include "base/console/terminal_session.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 #include <ostream>
 #include <string>
 
-#include "base/console.h"
-#include "base/errors.h"
-#include "base/interrupts.h"
-#include "base/standard_streams.h"
+#include "base/console/console.h"
+#include "base/errors/errors.h"
+#include "base/errors/interrupts.h"
+#include "base/host/standard_streams.h"
 #include "tests/unit/fake_terminal.h"
 
 namespace tavrik {

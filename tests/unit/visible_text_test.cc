@@ -1,4 +1,4 @@
-#include "base/visible_text.h"
+#include "base/console/visible_text.h"
 
 #include <gtest/gtest.h>
 

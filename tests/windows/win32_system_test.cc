@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "base/file_table.h"
-#include "base/names.h"
-#include "base/system_win32.h"
+#include "base/files/file_table.h"
+#include "base/host/system_win32.h"
+#include "base/paths/names.h"
+#include "tests/temporary_directory.h"
 #include "tests/unit/fake_system.h"
 #include "tests/unit/file_steps.h"
-#include "tests/temporary_directory.h"
 
 namespace tavrik {
 namespace {
