@@ -64,11 +64,20 @@ TEST(RedirectedConsole, ColoursOutOfRangeAreIllegalFunctionCalls) {
   EXPECT_THROW(console.playTone(36, 1), RunError);
 }
 
-TEST(RedirectedConsole, WaitWithoutKeyboardLastsFiftyFiveTicks) {
-  FakeTerminal system;
-  Console console(system);
-  console.waitSecondsOrKey(3);
-  EXPECT_EQ(system.clock, 55 * 10000 / 182);
+// A wait lasts the whole ticks of the 18.2 Hz clock nearest to its seconds,
+// and a tick lasts 10000/182 ms, the milliseconds cut.
+TEST(RedirectedConsole, WaitWithoutKeyboardLastsTheNearestWholeTicks) {
+  struct Case {
+    int seconds;
+    std::int64_t milliseconds;  // ticks: 0, 18, 36, 55, 73, 91, 127, 182, 200, 1092, 65520, 596359
+  };
+  for (Case c : {Case{0, 0}, {1, 989}, {2, 1978}, {3, 3021}, {4, 4010}, {5, 5000}, {7, 6978},
+                 {10, 10000}, {11, 10989}, {60, 60000}, {3600, 3600000}, {32767, 32766978}}) {
+    FakeTerminal system;
+    Console console(system);
+    console.waitSecondsOrKey(c.seconds);
+    EXPECT_EQ(system.clock, c.milliseconds) << c.seconds << " s";
+  }
 }
 
 TEST(TerminalConsole, GlyphsColoursPrintAreaAndReset) {
