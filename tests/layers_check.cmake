@@ -1,0 +1,47 @@
+# Fails when a source of the program includes a header of a room above its
+# own, or of another room on its level: the rooms of base/ come in layers
+# (text and errors, then bytes, host, paths, then files and console), under
+# scan/, then report/, then app/. Run with -DSOURCE_DIR=the project's root.
+set(levels "base/text=0;base/errors=0;base/bytes=1;base/host=2;base/paths=3;base/files=4;base/console=4;scan=5;report=6;app=7")
+
+function(room_of path room_var level_var)
+  set(${room_var} "" PARENT_SCOPE)
+  foreach(entry IN LISTS levels)
+    string(REPLACE "=" ";" pair "${entry}")
+    list(GET pair 0 room)
+    list(GET pair 1 level)
+    if(path MATCHES "^${room}/")
+      set(${room_var} ${room} PARENT_SCOPE)
+      set(${level_var} ${level} PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+endfunction()
+
+file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR}
+     ${SOURCE_DIR}/app/*.cc ${SOURCE_DIR}/app/*.h ${SOURCE_DIR}/base/*.cc ${SOURCE_DIR}/base/*.h
+     ${SOURCE_DIR}/scan/*.cc ${SOURCE_DIR}/scan/*.h ${SOURCE_DIR}/report/*.cc ${SOURCE_DIR}/report/*.h)
+set(faults 0)
+foreach(source IN LISTS sources)
+  room_of(${source} room level)
+  if(room STREQUAL "")
+    message(SEND_ERROR "${source} lies in no room")
+    math(EXPR faults "${faults} + 1")
+    continue()
+  endif()
+  file(STRINGS ${SOURCE_DIR}/${source} includes REGEX "^#include \"")
+  foreach(line IN LISTS includes)
+    string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" header "${line}")
+    room_of(${header} other other_level)
+    if(other STREQUAL "" OR other STREQUAL room)
+      continue()
+    endif()
+    if(NOT other_level LESS level)
+      message(SEND_ERROR "${source} (${room}) includes ${header} (${other}), which is not below it")
+      math(EXPR faults "${faults} + 1")
+    endif()
+  endforeach()
+endforeach()
+if(faults GREATER 0)
+  message(FATAL_ERROR "${faults} includes break the layers")
+endif()
