@@ -1,10 +1,7 @@
 # What `cpack` makes from the installed files (scripts/package chooses the
 # generator): a Debian package for the processor the build is for.
 set(CPACK_PACKAGE_NAME tavrik)
-# The package carries the version that the program prints, its letter included.
-file(STRINGS ${PROJECT_SOURCE_DIR}/app/program.cc tavrik_version_line REGEX "Version = \"v")
-string(REGEX REPLACE ".*\"v([^ \"]+) *\".*" "\\1" CPACK_PACKAGE_VERSION "${tavrik_version_line}")
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/app/program.cc)
+set(CPACK_PACKAGE_VERSION ${TAVRIK_VERSION})
 set(CPACK_PACKAGE_VENDOR "Tavrik")
 set(CPACK_PACKAGE_CONTACT "Tavrik maintainers <maintainers@tavrik.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
