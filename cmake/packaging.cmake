@@ -33,8 +33,8 @@ if(NOT CMAKE_CROSSCOMPILING)
 endif()
 
 # What Debian asks beside the program: the changelog (compressed, of this
-# version), the copyright file and, for the static cross builds, the reason
-# why they are static.
+# version), the copyright file and lintian's overrides, each with its reason:
+# why the static cross builds are static, why the native one is not fortified.
 if(NOT WIN32)
   set(tavrik_changelog ${PROJECT_BINARY_DIR}/changelog)
   configure_file(${PROJECT_SOURCE_DIR}/docs/debian/changelog.in ${tavrik_changelog} @ONLY)
@@ -43,10 +43,12 @@ if(NOT WIN32)
                      DEPENDS ${tavrik_changelog} VERBATIM)
   add_custom_target(tavrik_changelog ALL DEPENDS ${tavrik_changelog}.gz)
   install(FILES ${tavrik_changelog}.gz docs/debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  set(tavrik_overrides dynamic-overrides)
   if(CMAKE_CROSSCOMPILING)
-    install(FILES docs/debian/static-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
-            RENAME tavrik)
+    set(tavrik_overrides static-overrides)
   endif()
+  install(FILES docs/debian/${tavrik_overrides} DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+          RENAME tavrik)
 endif()
 
 include(CPack)

@@ -147,7 +147,8 @@ TEST(Manual, NamesTheVersionThatTheProgramAndThePackagesCarry) {
             std::string::npos);
   std::string readme = sourceFile("README.md");
   for (std::string name : {"tavrik_" + version + "_amd64.deb", "tavrik_" + version + "_arm64.deb",
-                           "tavrik-" + version + "-windows-x86_64.zip"}) {
+                           "tavrik-" + version + "-windows-x86_64.zip",
+                           "tavrik-" + version + "-windows-i686.zip"}) {
     EXPECT_NE(readme.find(name), std::string::npos) << name;
   }
 }
