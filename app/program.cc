@@ -18,6 +18,7 @@
 #include "report/echo.h"
 #include "report/layout.h"
 #include "report/plain_report.h"
+#include "report/version.h"
 #include "scan/figures.h"
 #include "scan/scanner.h"
 
@@ -25,7 +26,7 @@ namespace tavrik {
 namespace {
 
 constexpr std::string_view ProgramName = "Tavrik ";
-constexpr std::string_view Version = "v1.02a ";
+constexpr std::string_view Version = "v" TAVRIK_VERSION " ";
 /// A run that found no configuration file did nothing: scripts must see it.
 constexpr int MissingConfigurationExit = 1;
 

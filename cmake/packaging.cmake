@@ -1,14 +1,18 @@
 # What `cpack` makes from the installed files (scripts/package chooses the
 # generator): a Debian package for the processor the build is for.
 set(CPACK_PACKAGE_NAME tavrik)
-# The package carries the version that the program prints, its letter included.
-file(STRINGS ${PROJECT_SOURCE_DIR}/app/program.cc tavrik_version_line REGEX "Version = \"v")
-string(REGEX REPLACE ".*\"v([^ \"]+) *\".*" "\\1" CPACK_PACKAGE_VERSION "${tavrik_version_line}")
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/app/program.cc)
+set(CPACK_PACKAGE_VERSION ${TAVRIK_VERSION})
 set(CPACK_PACKAGE_VENDOR "Tavrik")
 set(CPACK_PACKAGE_CONTACT "Tavrik maintainers <maintainers@tavrik.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "transfer reports from the log of a dial-up host")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Tavrik reads the log of a dial-up host, picks out every file transfer
+(who, at what line speed, with which protocol, how many kilobytes, at how
+many characters per second, up or down), works out each transfer's
+efficiency and writes two reports: a plain table drawn with the box
+characters of code page 437 and the same table coloured with ANSI escape
+sequences. It names the transfers with the best rate and efficiency.")
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
@@ -26,6 +30,25 @@ endif()
 # statically and needs none.
 if(NOT CMAKE_CROSSCOMPILING)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+endif()
+
+# What Debian asks beside the program: the changelog (compressed, of this
+# version), the copyright file and lintian's overrides, each with its reason:
+# why the static cross builds are static, why the native one is not fortified.
+if(NOT WIN32)
+  set(tavrik_changelog ${PROJECT_BINARY_DIR}/changelog)
+  configure_file(${PROJECT_SOURCE_DIR}/docs/debian/changelog.in ${tavrik_changelog} @ONLY)
+  add_custom_command(OUTPUT ${tavrik_changelog}.gz
+                     COMMAND gzip -9 -n -k -f ${tavrik_changelog}
+                     DEPENDS ${tavrik_changelog} VERBATIM)
+  add_custom_target(tavrik_changelog ALL DEPENDS ${tavrik_changelog}.gz)
+  install(FILES ${tavrik_changelog}.gz docs/debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  set(tavrik_overrides dynamic-overrides)
+  if(CMAKE_CROSSCOMPILING)
+    set(tavrik_overrides static-overrides)
+  endif()
+  install(FILES docs/debian/${tavrik_overrides} DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+          RENAME tavrik)
 endif()
 
 include(CPack)

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "base/text/text.h"
+#include "report/version.h"
 #include "scan/transfer_record.h"
 
 namespace tavrik {
@@ -35,7 +36,7 @@ inline constexpr char BoxHorizontal = '\xC4';
 inline constexpr std::string_view BoxVertical = "\xB3";
 
 /// The block mark (CP437 0xFE), a blank, the product name and the version.
-inline constexpr std::string_view TitleText = "\xFE Tavrik v1.02a";
+inline constexpr std::string_view TitleText = "\xFE Tavrik v" TAVRIK_VERSION;
 /// The block mark alone, which the ANSI title colours apart.
 inline constexpr std::string_view TitleMark = TitleText.substr(0, 1);
 /// The title after its mark.
@@ -44,7 +45,7 @@ inline constexpr std::string_view BestRateHeading = "User with the best CPS rate
 inline constexpr std::string_view BestEfficiencyHeading = "User with the best Efficiency";
 /// The centred last line of both reports, also shown in the console banners.
 inline constexpr std::string_view FooterText =
-    "Tavrik v1.02a - file transfer report for dial-up hosts";
+    "Tavrik v" TAVRIK_VERSION " - file transfer report for dial-up hosts";
 
 inline constexpr std::size_t ColumnCount = 7;
 /// Characters between two vertical lines, column by column.

@@ -109,7 +109,7 @@ std::vector<std::vector<std::string>> indentedBlocks(const std::vector<std::stri
 
 TEST(Manual, RendersWithoutWarningsAndItsExampleIsARealRun) {
   if (std::system("command -v groff >/dev/null 2>&1") != 0) GTEST_SKIP() << "no groff";
-  const std::string page = std::string(TAVRIK_SOURCE_DIR) + "/docs/tavrik.1";
+  const std::string page = TAVRIK_MANUAL;
   for (const char* device : {"utf8", "ascii"}) {
     EXPECT_EQ(commandOutput("groff -man -ww -T" + std::string(device) + " " + page +
                             " 2>&1 >/dev/null"),
@@ -134,7 +134,10 @@ TEST(Manual, NamesTheVersionThatTheProgramAndThePackagesCarry) {
   RunResult run = runTavrik(sandbox, {"--version"});
   ASSERT_TRUE(startsWith(run.output, "Tavrik v")) << run.output;
   std::string version = run.output.substr(8, run.output.find('\n') - 8);
-  EXPECT_EQ(linesOf(sourceFile("docs/tavrik.1")).front(),
+  std::ifstream manual(TAVRIK_MANUAL, std::ios::binary);
+  std::string title;
+  std::getline(manual, title);
+  EXPECT_EQ(title,
             ".TH TAVRIK 1 \"December 2026\" \"Tavrik v" + version + "\" \"User Commands\"");
   std::string binary = TAVRIK_BINARY;
   std::ifstream cpack(binary.substr(0, binary.find_last_of('/')) + "/CPackConfig.cmake");
@@ -144,7 +147,8 @@ TEST(Manual, NamesTheVersionThatTheProgramAndThePackagesCarry) {
             std::string::npos);
   std::string readme = sourceFile("README.md");
   for (std::string name : {"tavrik_" + version + "_amd64.deb", "tavrik_" + version + "_arm64.deb",
-                           "tavrik-" + version + "-windows-x86_64.zip"}) {
+                           "tavrik-" + version + "-windows-x86_64.zip",
+                           "tavrik-" + version + "-windows-i686.zip"}) {
     EXPECT_NE(readme.find(name), std::string::npos) << name;
   }
 }
@@ -172,10 +176,12 @@ TEST(Manual, ListsEveryErrorAddressWithItsStep) {
       {{Subject::Console, Action::PlayTone}, "sounding the tone"},
       {{Subject::Memory, Action::None}, "running out of memory"},
   };
-  std::string page = sourceFile("docs/tavrik.1");
+  std::ifstream manual(TAVRIK_MANUAL, std::ios::binary);
+  std::ostringstream page;
+  page << manual.rdbuf();
   for (const Listed& listed : steps) {
     std::string entry = ".TP\n.B " + errorAddress(listed.step) + "\n" + listed.words;
-    EXPECT_NE(page.find(entry), std::string::npos) << entry;
+    EXPECT_NE(page.str().find(entry), std::string::npos) << entry;
   }
 }
 
