@@ -26,7 +26,8 @@ struct StepBits {
 };
 
 /// What one step hands the next: whether its last byte was a CR (in an LF
-/// file), or whether the next step's first byte is an LF that stops (in a CR file).
+/// file), or whether the next step's first byte is an LF that ends a line on
+/// its own (in a CR file).
 struct StepCarry {
   std::uint64_t carriageReturn = 0;
   std::uint64_t loneLineFeed = 0;
@@ -43,7 +44,7 @@ inline StepMarks marksOf(const StepBits& bits, char next, StepCarry& carry) {
   if constexpr (Ends == LineEnds::CarriageReturn) {
     const std::uint64_t loneLineFeeds = bits.loneLineFeedsAhead << 1 | carry.loneLineFeed;
     carry.loneLineFeed = bits.loneLineFeedsAhead >> 63;
-    return {bits.carriageReturns, bits.anchors, bits.nulsAndCtrlZs | loneLineFeeds};
+    return {bits.carriageReturns | loneLineFeeds, bits.anchors, bits.nulsAndCtrlZs};
   } else {
     const std::uint64_t afterCarriageReturn = bits.carriageReturns << 1 | carry.carriageReturn;
     carry.carriageReturn = bits.carriageReturns >> 63;
@@ -100,8 +101,10 @@ inline void finishTail(const StepBits& bits, std::size_t size, StepCarry& carry,
   last.ends &= inBlock;
   last.anchors &= inBlock;
   last.stops &= inBlock;
-  // Whether an LF follows the block's last CR is not known yet.
-  if (Ends == LineEnds::CarriageReturn && size > 0) last.ends &= ~(std::uint64_t{1} << (size - 1));
+  // Whether an LF follows the block's last byte, when it is a CR, is not known yet.
+  if (Ends == LineEnds::CarriageReturn && size > 0) {
+    last.ends &= ~(bits.carriageReturns & std::uint64_t{1} << (size - 1));
+  }
   if (size < BlockStep) {
     last.stops |= std::uint64_t{1} << size;
     marks[0] = last;

@@ -43,10 +43,10 @@ std::vector<StepMarks> modelMarks(std::string_view block, BlockPassOptions optio
     const bool hasNext = at + 1 < block.size();
     const char next = hasNext ? block[at + 1] : '\0';
     const bool loneLineFeed = byte == '\n' && !afterCarriageReturn;
-    const bool end = lineFeedFile ? loneLineFeed || (byte == '\r' && next == '\n') : byte == '\r' && hasNext;
+    const bool end = loneLineFeed || (lineFeedFile ? byte == '\r' && next == '\n' : byte == '\r' && hasNext);
     const bool anchor = (byte == 'r' && next == ':') || (byte == 'l' && next == 'o') ||
                         (options.aliases && byte == 's' && next == ':');
-    const bool stop = byte == '\0' || byte == '\x1A' || (!lineFeedFile && loneLineFeed);
+    const bool stop = byte == '\0' || byte == '\x1A';
     if (end) setMark(marks, &StepMarks::ends, at);
     if (anchor) setMark(marks, &StepMarks::anchors, at);
     if (stop) setMark(marks, &StepMarks::stops, at);
@@ -98,8 +98,10 @@ TEST(BlockPass, MarksTheLineEndsAnchorsAndStopsOfSmallBlocks) {
       {""sv, Cr, "S"},
       {"ab\r\ncd\rx"sv, Cr, "..E...E.S"},
       {"ab\r"sv, Cr, "...S"},           // whether an LF follows is not known yet
-      {"a\nb\r\n\n"sv, Cr, ".S.E.SS"},  // an LF not after a CR leaves the pass
-      {"\nx"sv, Cr, "S.S"},             // nor is the byte before the block a CR
+      {"a\nb\r\n\n"sv, Cr, ".E.E.ES"},  // an LF not after a CR ends a line too
+      {"\nx"sv, Cr, "E.S"},             // nor is the byte before the block a CR
+      {"ab\n"sv, Cr, "..ES"},           // an LF ends a line as the block's last byte
+      {"\r\n\r"sv, Cr, "E..S"},
       {"a\0b\x1A"sv, Cr, ".S.SS"},
       {"User: lo"sv, Cr, "...A..A.S"},
       {"Alias: r:"sv, Cr, ".......A.S"},
@@ -213,13 +215,13 @@ std::vector<CutLine> cutLines(std::string_view block, const std::vector<StepMark
   return lines;
 }
 
-/// Lines of marker pieces and CRs, each with lineEnd; no NUL, Ctrl-Z or LF within a line.
+/// Lines of marker pieces, CRs and LFs, each with lineEnd; no NUL or Ctrl-Z.
 std::string logBlock(std::mt19937& random, std::string_view lineEnd, std::size_t lines) {
   constexpr std::string_view Pieces[] = {
       "12-23 14:03 ", "  User: ", "NewUser: ", " Alias: ",  "Download [", "Upload (",
       "kilobytes, ",  "loads ",   " kilo",     " Uploads ", " at ",       " baud",
       "Xm] ",         "r",        "s",         "l",         ":",          "o",
-      "word ",        "\r"};
+      "word ",        "\r",       "\n"};
   std::string block;
   for (std::size_t line = 0; line < lines; ++line) {
     for (unsigned piece = random() % 6; piece > 0; --piece) block += Pieces[random() % std::size(Pieces)];
@@ -231,7 +233,7 @@ std::string logBlock(std::mt19937& random, std::string_view lineEnd, std::size_t
 TEST(BlockPass, ALineWithoutAnAnchorIsOneTheScannerTakesNothingFrom) {
   std::mt19937 random(3);
   for (const bool aliases : {false, true}) {
-    // In a CR file the pieces' CRs end lines too; no LF stands alone.
+    // In a CR file the pieces' CRs and LFs end lines too.
     const std::string block = logBlock(random, "\r\n", 2000);
     std::vector<StepMarks> marks(marksFor(block.size()));
     blockPassFor({LineEnds::CarriageReturn, aliases})(block.data(), block.size(), marks.data());
@@ -259,7 +261,7 @@ std::vector<std::string_view> linesByRule(std::string_view block, LineEnds ends)
   std::size_t start = 0;
   for (std::size_t at = 0; at < block.size(); ++at) {
     const bool crLf = block[at] == '\r' && at + 1 < block.size() && block[at + 1] == '\n';
-    const bool end = ends == LineEnds::LineFeed ? block[at] == '\n' || crLf : block[at] == '\r';
+    const bool end = block[at] == '\n' || (ends == LineEnds::LineFeed ? crLf : block[at] == '\r');
     if (!end) continue;
     lines.push_back(block.substr(start, at - start));
     start = at + (crLf ? 2 : 1);

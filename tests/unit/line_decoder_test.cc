@@ -6,6 +6,7 @@
 #include <csignal>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/errors/interrupts.h"
@@ -70,28 +71,10 @@ TEST(LineDecoderTest, LinesAcrossBlocksAndVeryLongLines) {
     bytes += expected.back() + "\r\n";
   }
   bytes += longLine + "\r\n" + "tail";
-  expected.push_back(longLine);
+  expected.push_back(longLine.substr(0, 123456));  // an LF ends a line of a CR file too
+  expected.push_back(longLine.substr(123457));
   expected.push_back("tail");
   EXPECT_EQ(decode(bytes), expected);
-}
-
-TEST(LineDecoderTest, LinesThatEndInLfAloneAreNotedInACrFileOnly) {
-  const struct {
-    std::string bytes;
-    bool noted;
-  } cases[] = {
-      {"a\r\nb\nc\r\n", true},  {"a\rb\n\rc", true},    {"a\nb\n", false},
-      {"a\nb\r\nc\rd\n", false}, {"a\r\nb\r\n", false}, {"ab", false},
-      {"", false},
-  };
-  for (const auto& c : cases) {
-    for (std::size_t limit : {0, 1}) {
-      PieceSource source(c.bytes, limit);
-      LineDecoder decoder(source);
-      linesOf(decoder);
-      EXPECT_EQ(decoder.heldLoneLineFeeds(), c.noted) << c.bytes << ", blocks of " << limit;
-    }
-  }
 }
 
 // The first line end may lie past the first block, or be cut by a block end.
@@ -104,10 +87,11 @@ TEST(LineDecoderTest, TheDecidingByteAtAndAcrossBlockEnds) {
     std::vector<std::string> lines;
   } cases[] = {
       {"lf as the block's last byte", head + "\nb\rc\n", {head, "b\rc"}},
-      {"cr as the block's last byte", head + "\rb\nc\r", {head, "b\nc"}},
-      {"cr lf across the block end, then lf", head + "\r\nb\nc\r\n", {head, "b\nc"}},
+      {"cr as the block's last byte", head + "\rb\nc\r", {head, "b", "c"}},
+      {"cr lf across the block end, then lf", head + "\r\nb\nc\r\n", {head, "b", "c"}},
+      {"cr as the block's last byte, then lf cr", head + "\rb\n\rc", {head, "b", "", "c"}},
       {"lf in the second block", head + "hh\nb\rc\n", {head + "hh", "b\rc"}},
-      {"cr in the second block", head + "hh\rb\nc\r", {head + "hh", "b\nc"}},
+      {"cr in the second block", head + "hh\rb\nc\r", {head + "hh", "b", "c"}},
       {"lf after a cr lf across the block end", "a\n" + head.substr(2) + "\r\nc\rd\n",
        {"a", head.substr(2), "c\rd"}},
   };
@@ -125,8 +109,9 @@ bool anchored(std::string_view line, bool aliases) {
 }
 
 /// Runs of plain lines, some longer than a step, between lines with an anchor
-/// or a pair that anchors only with aliases; no NUL, Ctrl-Z or lone LF.
-std::string plainRuns(std::mt19937& random, std::string_view lineEnd) {
+/// or a pair that anchors only with aliases; no NUL or Ctrl-Z. The lines end
+/// in one of lineEnds, the first line in the first of them.
+std::string plainRuns(std::mt19937& random, const std::vector<std::string_view>& lineEnds) {
   constexpr std::string_view Plain = "abcdefghijk mnopq tuvwxyz:0123456789";
   constexpr std::string_view Pairs[] = {"r:", "lo", "s:"};
   std::string bytes;
@@ -135,17 +120,20 @@ std::string plainRuns(std::mt19937& random, std::string_view lineEnd) {
     std::string line;
     for (std::size_t i = 0; i < length; ++i) line += Plain[random() % Plain.size()];
     if (random() % 12 == 0) line.insert(random() % (line.size() + 1), Pairs[random() % std::size(Pairs)]);
+    const std::size_t end = bytes.empty() ? 0 : random() % lineEnds.size();
     bytes += line;
-    bytes += lineEnd;
+    bytes += lineEnds[end];
   }
   return bytes;
 }
 
 TEST(LineDecoderTest, PassingOverPlainLinesGivesEveryLineWithAnAnchor) {
   std::mt19937 random(11);
-  for (const std::string_view lineEnd : {"\r\n", "\r", "\n"}) {
+  const std::vector<std::vector<std::string_view>> lineEnds = {
+      {"\r\n"}, {"\r"}, {"\n"}, {"\r\n", "\n", "\r"}};
+  for (const std::vector<std::string_view>& ends : lineEnds) {
     for (const bool aliases : {false, true}) {
-      const std::string bytes = plainRuns(random, lineEnd);
+      const std::string bytes = plainRuns(random, ends);
       const std::vector<std::string> all = decode(bytes);
       PieceSource source(bytes);
       LineDecoder decoder(source);
