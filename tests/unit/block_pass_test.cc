@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <new>
 #include <random>
 #include <string>
 #include <string_view>
@@ -140,6 +142,51 @@ TEST(BlockPass, ThePortableFormMarksAsTheModelDoes) {
       for (BlockPassOptions options : AllOptions) {
         SCOPED_TRACE(nameOf(options) + ", size " + std::to_string(size));
         EXPECT_EQ(marksOf(blockPassForms().front(), block, options), modelMarks(block, options));
+      }
+    }
+  }
+}
+
+/// Frees a block placed by PlacedBlock.
+struct AlignedDelete {
+  void operator()(char* room) const { ::operator delete(room, std::align_val_t{BlockStep}); }
+};
+
+/// A block copied to offset bytes past an alignment of a step, at the very
+/// end of a heap block, so that the address sanitizer catches a read past it;
+/// the bytes before it are CRs, which would change the marks of an LF read.
+class PlacedBlock {
+ public:
+  PlacedBlock(std::string_view block, std::size_t offset)
+      : room_(static_cast<char*>(::operator new(offset + block.size(), std::align_val_t{BlockStep}))),
+        bytes_(room_.get() + offset) {
+    std::fill_n(room_.get(), offset, '\r');
+    block.copy(bytes_, block.size());
+  }
+  const char* bytes() const { return bytes_; }
+
+ private:
+  std::unique_ptr<char, AlignedDelete> room_;
+  char* bytes_;
+};
+
+// Each form's tail and the carries from step to step, at every size that
+// ends in a tail of each length after none, one or two whole steps.
+TEST(BlockPass, EveryFormMarksAsTheModelDoesAtEverySizeAndAlignment) {
+  std::mt19937 random(192);
+  for (std::size_t size = 0; size <= 3 * BlockStep; ++size) {
+    for (std::size_t offset = 0; offset < BlockStep; ++offset) {
+      const std::string block = hostileBlock(random, size);
+      const PlacedBlock placed(block, offset);
+      for (BlockPassOptions options : AllOptions) {
+        const std::vector<StepMarks> expected = modelMarks(block, options);
+        for (const BlockPassForm& form : blockPassForms()) {
+          std::vector<StepMarks> marks(marksFor(size), StepMarks{~0ULL, ~0ULL, ~0ULL});
+          form.passFor(options)(placed.bytes(), size, marks.data());
+          if (marks == expected) continue;
+          ADD_FAILURE() << form.name << ", " << nameOf(options) << ", offset " << offset << ", size " << size;
+          return;
+        }
       }
     }
   }
