@@ -21,15 +21,17 @@ constexpr std::size_t BlockStep = 64;
 
 /// What one step of a block holds; bit i stands for byte i of the step.
 struct StepMarks {
-  /// The first byte of each line end: a CR or an LF, the CR of a CR LF. An
+  /// The first byte of each line end: a CR or an LF, the CR of a CR LF; in a
+  /// CR file, not an LF at the first byte of a step, which stops instead. An
   /// end that is a CR always has a byte of the block after it.
   std::uint64_t ends;
   /// The first byte of each "r:" and "lo", and of each "s:" with aliases:
   /// a line without one holds no marker of the scanner.
   std::uint64_t anchors;
   /// Where the decoder leaves the marks for the byte-by-byte path: NUL,
-  /// Ctrl-Z and the block end (the place after the last byte). Marks of a line with a stop are not
-  /// to be trusted; those after the line it ends in are.
+  /// Ctrl-Z, in a CR file an LF not directly after a CR at the first byte of
+  /// a step, and the block end (the place after the last byte). Marks of a
+  /// line with a stop are not to be trusted; those after the line it ends in are.
   std::uint64_t stops;
 
   friend bool operator==(const StepMarks&, const StepMarks&) = default;

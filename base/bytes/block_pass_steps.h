@@ -26,8 +26,7 @@ struct StepBits {
 };
 
 /// What one step hands the next: whether its last byte was a CR (in an LF
-/// file), or whether the next step's first byte is an LF that ends a line on
-/// its own (in a CR file).
+/// file), or whether the next step's first byte is an LF that stops (in a CR file).
 struct StepCarry {
   std::uint64_t carriageReturn = 0;
   std::uint64_t loneLineFeed = 0;
@@ -42,9 +41,11 @@ inline StepCarry carryIntoBlock(const char* block, std::size_t size) {
 template <LineEnds Ends>
 inline StepMarks marksOf(const StepBits& bits, char next, StepCarry& carry) {
   if constexpr (Ends == LineEnds::CarriageReturn) {
-    const std::uint64_t loneLineFeeds = bits.loneLineFeedsAhead << 1 | carry.loneLineFeed;
+    // An LF that follows no CR ends its line, but at a step's first byte it
+    // stops instead: taking it into the ends would cost every step its carry.
+    const std::uint64_t stops = bits.nulsAndCtrlZs | carry.loneLineFeed;
     carry.loneLineFeed = bits.loneLineFeedsAhead >> 63;
-    return {bits.carriageReturns | loneLineFeeds, bits.anchors, bits.nulsAndCtrlZs};
+    return {bits.carriageReturns | bits.loneLineFeedsAhead << 1, bits.anchors, stops};
   } else {
     const std::uint64_t afterCarriageReturn = bits.carriageReturns << 1 | carry.carriageReturn;
     carry.carriageReturn = bits.carriageReturns >> 63;

@@ -45,10 +45,13 @@ std::vector<StepMarks> modelMarks(std::string_view block, BlockPassOptions optio
     const bool hasNext = at + 1 < block.size();
     const char next = hasNext ? block[at + 1] : '\0';
     const bool loneLineFeed = byte == '\n' && !afterCarriageReturn;
-    const bool end = loneLineFeed || (lineFeedFile ? byte == '\r' && next == '\n' : byte == '\r' && hasNext);
+    // In a CR file, the byte before a step's first lies in the step before.
+    const bool stoppingLineFeed = !lineFeedFile && loneLineFeed && at % BlockStep == 0;
+    const bool end = (loneLineFeed && !stoppingLineFeed) ||
+                     (lineFeedFile ? byte == '\r' && next == '\n' : byte == '\r' && hasNext);
     const bool anchor = (byte == 'r' && next == ':') || (byte == 'l' && next == 'o') ||
                         (options.aliases && byte == 's' && next == ':');
-    const bool stop = byte == '\0' || byte == '\x1A';
+    const bool stop = byte == '\0' || byte == '\x1A' || stoppingLineFeed;
     if (end) setMark(marks, &StepMarks::ends, at);
     if (anchor) setMark(marks, &StepMarks::anchors, at);
     if (stop) setMark(marks, &StepMarks::stops, at);
@@ -101,7 +104,7 @@ TEST(BlockPass, MarksTheLineEndsAnchorsAndStopsOfSmallBlocks) {
       {"ab\r\ncd\rx"sv, Cr, "..E...E.S"},
       {"ab\r"sv, Cr, "...S"},           // whether an LF follows is not known yet
       {"a\nb\r\n\n"sv, Cr, ".E.E.ES"},  // an LF not after a CR ends a line too
-      {"\nx"sv, Cr, "E.S"},             // nor is the byte before the block a CR
+      {"\nx"sv, Cr, "S.S"},             // at a step's first byte it stops; the byte before the block is no CR
       {"ab\n"sv, Cr, "..ES"},           // an LF ends a line as the block's last byte
       {"\r\n\r"sv, Cr, "E..S"},
       {"a\0b\x1A"sv, Cr, ".S.SS"},
@@ -114,7 +117,13 @@ TEST(BlockPass, MarksTheLineEndsAnchorsAndStopsOfSmallBlocks) {
       {"a\rb\r"sv, Lf, "....S"},  // a CR not before an LF stays in the line
       {"a\0\x1A\r\n"sv, Lf, ".SSE.S"},
   };
-  for (const Case& c : cases) {
+  const std::string x63(63, 'x');
+  const std::string dots63(63, '.');
+  const std::string acrossSteps[] = {x63 + "y\n\r\n", dots63 + ".SE.S", x63 + "\r\n\n", dots63 + "E.ES"};
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  all.push_back({acrossSteps[0], Cr, acrossSteps[1]});  // an LF that follows no CR stops at a step's first byte
+  all.push_back({acrossSteps[2], Cr, acrossSteps[3]});  // a CR LF across two steps ends one line
+  for (const Case& c : all) {
     const std::string_view expected = c.marks;
     for (const BlockPassForm& form : blockPassForms()) {
       SCOPED_TRACE(std::string(form.name) + ", " + nameOf(c.options) + ": " + std::string(c.block));
@@ -241,8 +250,9 @@ struct CutLine {
   bool anchored;
 };
 
-/// The lines of a block that holds no stop before its end, cut as the line
-/// decoder cuts them: a line runs to its end mark, and a CR LF ends it as one.
+/// The lines of a block that holds no NUL or Ctrl-Z, cut as the line decoder
+/// cuts them: a line runs to its end mark, and a CR LF ends it as one; an LF
+/// that stops is a line end that the decoder takes byte by byte.
 std::vector<CutLine> cutLines(std::string_view block, const std::vector<StepMarks>& marks) {
   const auto marked = [&](std::uint64_t StepMarks::*which, std::size_t at) {
     return (marks[at / BlockStep].*which >> (at % BlockStep) & 1) != 0;
@@ -251,9 +261,10 @@ std::vector<CutLine> cutLines(std::string_view block, const std::vector<StepMark
   std::size_t start = 0;
   bool anchored = false;
   for (std::size_t at = 0; at < block.size(); ++at) {
-    EXPECT_FALSE(marked(&StepMarks::stops, at));
+    const bool stop = marked(&StepMarks::stops, at);
+    EXPECT_TRUE(!stop || block[at] == '\n') << "a stop at " << at;
     anchored = anchored || marked(&StepMarks::anchors, at);
-    if (!marked(&StepMarks::ends, at)) continue;
+    if (!marked(&StepMarks::ends, at) && !stop) continue;
     lines.push_back({block.substr(start, at - start), anchored});
     start = at + (block[at] == '\r' && block[at + 1] == '\n' ? 2 : 1);
     at = start - 1;

@@ -127,6 +127,18 @@ std::string plainRuns(std::mt19937& random, const std::vector<std::string_view>&
   return bytes;
 }
 
+/// The LFs that stop the block pass: in a CR file, an LF that follows no CR
+/// at the first byte of a step.
+std::size_t stoppingLineFeeds(std::string_view bytes) {
+  const std::size_t decider = bytes.find_first_of("\r\n");
+  if (decider == bytes.npos || bytes[decider] == '\n') return 0;
+  std::size_t count = 0;
+  for (std::size_t at = BlockStep; at < bytes.size(); at += BlockStep) {
+    count += bytes[at] == '\n' && bytes[at - 1] != '\r';
+  }
+  return count;
+}
+
 TEST(LineDecoderTest, PassingOverPlainLinesGivesEveryLineWithAnAnchor) {
   std::mt19937 random(11);
   const std::vector<std::vector<std::string_view>> lineEnds = {
@@ -151,8 +163,9 @@ TEST(LineDecoderTest, PassingOverPlainLinesGivesEveryLineWithAnAnchor) {
         }
       }
       EXPECT_EQ(taken, given.size()) << "a line given is no line of the file";
-      // Only the first line and those at a block's end may come without an anchor.
-      EXPECT_LE(plainGiven, 1 + 2 * (bytes.size() / LineDecoder::Block + 1));
+      // Only the first line, those at a block's end and those that end in an
+      // LF that stops may come without an anchor.
+      EXPECT_LE(plainGiven, 1 + 2 * (bytes.size() / LineDecoder::Block + 1) + stoppingLineFeeds(bytes));
       EXPECT_GT(given.size(), 200u);
     }
   }
