@@ -139,6 +139,25 @@ std::size_t stoppingLineFeeds(std::string_view bytes) {
   return count;
 }
 
+/// The lines of bytes that hold no NUL or Ctrl-Z and end in a line end, byte
+/// by byte: every LF ends one, with a CR directly before it, and in a CR
+/// file so does any other CR.
+std::vector<std::string> linesByTheRules(std::string_view bytes) {
+  const bool crFile = bytes[bytes.find_first_of("\r\n")] == '\r';
+  std::vector<std::string> lines(1);
+  for (std::size_t at = 0; at < bytes.size(); ++at) {
+    const bool crLf = bytes.substr(at, 2) == "\r\n";
+    if (bytes[at] == '\n' || crLf || (bytes[at] == '\r' && crFile)) {
+      lines.emplace_back();
+      at += crLf;
+    } else {
+      lines.back() += bytes[at];
+    }
+  }
+  lines.pop_back();  // the line end of the last line begins none
+  return lines;
+}
+
 TEST(LineDecoderTest, PassingOverPlainLinesGivesEveryLineWithAnAnchor) {
   std::mt19937 random(11);
   const std::vector<std::vector<std::string_view>> lineEnds = {
@@ -147,6 +166,7 @@ TEST(LineDecoderTest, PassingOverPlainLinesGivesEveryLineWithAnAnchor) {
     for (const bool aliases : {false, true}) {
       const std::string bytes = plainRuns(random, ends);
       const std::vector<std::string> all = decode(bytes);
+      EXPECT_EQ(all, linesByTheRules(bytes));
       PieceSource source(bytes);
       LineDecoder decoder(source);
       decoder.passOverPlainLines(aliases);
