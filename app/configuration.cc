@@ -179,7 +179,6 @@ void readConfiguration(LineDecoder& lines, RunSettings& settings, ConfigurationN
     applyConfigurationLine(line.text, settings);
     if (notes != nullptr) noteConfigurationLine(line.text, *notes);
   }
-  if (notes != nullptr) notes->lineFeedsWithoutCarriageReturn = lines.heldLoneLineFeeds();
 }
 
 }  // namespace tavrik

@@ -43,9 +43,8 @@ struct ConfigurationRemark {
   int lines = 1;
 };
 
-/// What the file said about the three path keys, what it did that may not
-/// have been meant, and whether it ends lines by CR but holds lines that end
-/// in LF alone, read as part of the line before.
+/// What the file said about the three path keys and what it did that may not
+/// have been meant.
 struct ConfigurationNotes {
   PathKeyNote logPath;
   PathKeyNote outputAsciiPath;
@@ -53,7 +52,6 @@ struct ConfigurationNotes {
   std::vector<ConfigurationRemark> remarks;  ///< in the order of the lines
   std::size_t remarksLeftOut = 0;            ///< lines past the most remarks kept
   unsigned keysGiven = 0;                    ///< a bit for each key that a line set
-  bool lineFeedsWithoutCarriageReturn = false;
 };
 
 /// True for the three keys that take a switch value.

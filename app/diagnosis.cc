@@ -85,10 +85,6 @@ std::string nameRuleBroken(System& system, std::string_view name) {
   NameFault fault = brokenNameRule(system, name);
   switch (fault.rule) {
     case NameRule::ControlByte:
-      if (fault.byte == '\n') {
-        return "the name runs on over several lines: in a file whose lines end in CR, a line "
-               "that ends in LF alone is read as part of the line before";
-      }
       return "the name holds a control byte such as a tab, which names may not hold";
     case NameRule::ForbiddenByte:
       return std::string("the name holds ") + fault.byte + ", which names may not hold (" +
@@ -306,13 +302,6 @@ std::vector<std::string> explainRemarks(const ConfigurationNotes& notes) {
                     " more lines may not do what they look meant to; they are not listed");
   }
   return lines;
-}
-
-std::string explainLineFeeds(std::string_view fileName) {
-  return visibleText(upperCase(fileName)) +
-         " has lines that end in LF alone among lines that end in CR, and each was read as "
-         "part of the line before; give every line the same end with sed -i 's/\\r*$/\\r/' "
-         "or an editor's line-end setting";
 }
 
 }  // namespace tavrik

@@ -39,8 +39,4 @@ std::string explainUnnamedTransfers(long count);
 /// looks meant to, or that a later line undid; without "tavrik: ".
 std::vector<std::string> explainRemarks(const ConfigurationNotes& notes);
 
-/// The line-end note for a file read by CR that holds lines ending in LF alone;
-/// the name is shown upper-cased, as every name in the notes.
-std::string explainLineFeeds(std::string_view fileName);
-
 }  // namespace tavrik

@@ -183,9 +183,6 @@ void Program::readSettings() {
   files_.openForReading(configFileName_, channel, false, Subject::Configuration);
   readConfiguration(files_.readerOf(channel), settings_, &notes_);
   files_.closeFile(channel);
-  if (notes_.lineFeedsWithoutCarriageReturn) {
-    console_.writeNote(explainLineFeeds(configFileName_));
-  }
   for (const std::string& note : explainRemarks(notes_)) console_.writeNote(note);
 }
 
@@ -198,10 +195,8 @@ void Program::scanLog() {
   // A line without an anchor holds no marker: the scanner need not see it.
   lines.passOverPlainLines(settings_.useAlias);
   for (DecodedLine line; lines.next(line);) scanLine(line);
-  const bool loneLineFeeds = lines.heldLoneLineFeeds();
   finishReports();
   files_.closeFile(log);
-  if (loneLineFeeds) console_.writeNote(explainLineFeeds(settings_.logPath));
 }
 
 void Program::scanLine(const DecodedLine& line) {

@@ -12,7 +12,7 @@ namespace tavrik {
 
 /// How the lines of a file end, decided by its first CR or LF.
 enum class LineEnds {
-  CarriageReturn,  ///< a CR ends a line and swallows an LF directly after it
+  CarriageReturn,  ///< a CR or an LF ends a line, and a CR takes an LF directly after it along
   LineFeed,        ///< an LF ends a line, with a CR directly before it; other CRs stay in the line
 };
 
@@ -21,16 +21,17 @@ constexpr std::size_t BlockStep = 64;
 
 /// What one step of a block holds; bit i stands for byte i of the step.
 struct StepMarks {
-  /// The first byte of each line end: a CR or an LF, the CR of a CR LF in an
-  /// LF file. An end that is a CR always has a byte of the block after it.
+  /// The first byte of each line end: a CR or an LF, the CR of a CR LF; in a
+  /// CR file, not an LF at the first byte of a step, which stops instead. An
+  /// end that is a CR always has a byte of the block after it.
   std::uint64_t ends;
   /// The first byte of each "r:" and "lo", and of each "s:" with aliases:
   /// a line without one holds no marker of the scanner.
   std::uint64_t anchors;
   /// Where the decoder leaves the marks for the byte-by-byte path: NUL,
-  /// Ctrl-Z, an LF not directly after a CR in a CR file, and the block end
-  /// (the place after the last byte). Marks of a line with a stop are not
-  /// to be trusted; those after the line it ends in are.
+  /// Ctrl-Z, in a CR file an LF not directly after a CR at the first byte of
+  /// a step, and the block end (the place after the last byte). Marks of a
+  /// line with a stop are not to be trusted; those after the line it ends in are.
   std::uint64_t stops;
 
   friend bool operator==(const StepMarks&, const StepMarks&) = default;

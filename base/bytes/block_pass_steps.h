@@ -41,9 +41,11 @@ inline StepCarry carryIntoBlock(const char* block, std::size_t size) {
 template <LineEnds Ends>
 inline StepMarks marksOf(const StepBits& bits, char next, StepCarry& carry) {
   if constexpr (Ends == LineEnds::CarriageReturn) {
-    const std::uint64_t loneLineFeeds = bits.loneLineFeedsAhead << 1 | carry.loneLineFeed;
+    // An LF that follows no CR ends its line, but at a step's first byte it
+    // stops instead: taking it into the ends would cost every step its carry.
+    const std::uint64_t stops = bits.nulsAndCtrlZs | carry.loneLineFeed;
     carry.loneLineFeed = bits.loneLineFeedsAhead >> 63;
-    return {bits.carriageReturns, bits.anchors, bits.nulsAndCtrlZs | loneLineFeeds};
+    return {bits.carriageReturns | bits.loneLineFeedsAhead << 1, bits.anchors, stops};
   } else {
     const std::uint64_t afterCarriageReturn = bits.carriageReturns << 1 | carry.carriageReturn;
     carry.carriageReturn = bits.carriageReturns >> 63;
@@ -100,8 +102,10 @@ inline void finishTail(const StepBits& bits, std::size_t size, StepCarry& carry,
   last.ends &= inBlock;
   last.anchors &= inBlock;
   last.stops &= inBlock;
-  // Whether an LF follows the block's last CR is not known yet.
-  if (Ends == LineEnds::CarriageReturn && size > 0) last.ends &= ~(std::uint64_t{1} << (size - 1));
+  // Whether an LF follows the block's last byte, when it is a CR, is not known yet.
+  if (Ends == LineEnds::CarriageReturn && size > 0) {
+    last.ends &= ~(bits.carriageReturns & std::uint64_t{1} << (size - 1));
+  }
   if (size < BlockStep) {
     last.stops |= std::uint64_t{1} << size;
     marks[0] = last;

@@ -103,8 +103,8 @@ std::string_view LineDecoder::takeLine() {
     takeByteAfterCarriageReturn();
     return line;
   }
-  if (*special == LineFeed && lineEnds_ != LineEnds::CarriageReturn) {
-    lineEnds_ = LineEnds::LineFeed;
+  if (*special == LineFeed) {
+    if (!lineEnds_) lineEnds_ = LineEnds::LineFeed;
     next_ = special + 1;
     return {start, static_cast<std::size_t>(special - start)};
   }
@@ -135,7 +135,6 @@ std::string_view LineDecoder::gatherLine() {
   } else {
     line_ = SharedBytes();
   }
-  bool afterLineFeed = false;
   for (;;) {
     if (!haveByte()) {
       markEnd();
@@ -143,7 +142,6 @@ std::string_view LineDecoder::gatherLine() {
     }
     const char* start = next_;
     const char* special = findLineControlBeforeNul(start);
-    if (special != start) afterLineFeed = false;
     addToLine(start, static_cast<std::size_t>(special - start));
     next_ = special;
     if (special == end_) continue;  // the NUL behind the block
@@ -167,22 +165,11 @@ std::string_view LineDecoder::gatherLine() {
           break;
         }
         lineEnds_ = LineEnds::CarriageReturn;
-        if (!afterLineFeed) {
-          takeByteAfterCarriageReturn();
-          return line_.view();
-        }
-        addToLine(special, 1);  // a CR directly after an LF stays in the line
-        afterLineFeed = false;
-        break;
+        takeByteAfterCarriageReturn();
+        return line_.view();
       case LineFeed:
-        if (lineEnds_ != LineEnds::CarriageReturn) {
-          lineEnds_ = LineEnds::LineFeed;
-          return line_.view();
-        }
-        heldLoneLineFeeds_ = true;
-        addToLine(special, 1);
-        afterLineFeed = true;
-        break;
+        if (!lineEnds_) lineEnds_ = LineEnds::LineFeed;
+        return line_.view();
       default:  // NUL is dropped
         break;
     }

@@ -84,12 +84,11 @@ class LineSource {
   [[noreturn]] virtual void lineTooLong() = 0;
 };
 
-/// Reads the lines of one source. Its first CR or LF byte decides how: when
-/// it is an LF, every LF ends a line, together with a CR directly before it,
-/// and any other CR stays in the line. Otherwise CR, CR LF and a CR at the end
-/// end a line; an LF that does not directly follow a CR stays in the line, and
-/// so does a CR directly after such LFs. Either way NUL is dropped, and Ctrl-Z
-/// or the end of the data ends the last line, after which nothing is read.
+/// Reads the lines of one source. Every LF ends a line, together with a CR
+/// directly before it. Its first CR or LF byte decides what any other CR
+/// does: when it is an LF, such a CR stays in the line; otherwise it ends the
+/// line, a CR at the end too. Either way NUL is dropped, and Ctrl-Z or the
+/// end of the data ends the last line, after which nothing is read.
 /// Each block is marked by the block pass once the line ends are known; a
 /// line up to the first stop of its block is taken inline from the marks.
 /// Signals are acted on at each block's end, which is a stop.
@@ -113,10 +112,6 @@ class LineDecoder {
   /// Takes the next line (valid until the next call), or gives false when
   /// nothing is left to read.
   bool next(DecodedLine& line);
-
-  /// True when a source read by CR kept an LF inside a line: a line that
-  /// ended in LF alone was read as part of the line before.
-  bool heldLoneLineFeeds() const { return heldLoneLineFeeds_; }
 
   /// A hold on the buffer of the line taken last when text lies in it and
   /// makes up at least half of it (holding the rest costs no more than a
@@ -168,15 +163,14 @@ class LineDecoder {
   std::uint64_t anchorBits_ = 0;
   std::uint64_t stopBits_ = ~std::uint64_t{0};
   bool marked_ = false;  // whether marks_ holds the block's marks
-  /// Whether the lines of the inline path hold no CR or LF: in a CR file a
-  /// CR ends them, and an LF not after a CR stops the marks.
+  /// Whether the lines of the inline path hold no CR or LF: in a CR file
+  /// each of them ends a line.
   bool breakFreeLines_ = false;
   bool endFlag_ = false;
   bool passOver_ = false;
   bool aliases_ = false;
   /// What ends a line, set by the first CR or LF byte.
   std::optional<LineEnds> lineEnds_;
-  bool heldLoneLineFeeds_ = false;
   /// A line gathered out of line; a new buffer when a kept text shares the last one.
   SharedBytes line_;
 };

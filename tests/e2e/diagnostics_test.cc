@@ -1,6 +1,5 @@
 // The line for people on standard error: after every error report it names
-// the file, the key and what to do, and lines that end in LF alone in a file
-// read by CR are pointed out. Standard output keeps its exact bytes.
+// the file, the key and what to do. Standard output keeps its exact bytes.
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -71,15 +70,9 @@ INSTANTIATE_TEST_SUITE_P(
                   {"board.log", ""}},
                  "my.cfg", nullptr, "", ""},
         NoteCase{"ConfigurationWithLinesEndingInLfAmongCr",
-                 {{"my.cfg", "REM tavrik\r\nLOGPATH=board.log\nOUTPUTASCII=a.txt\n"},
+                 {{"my.cfg", "REM tavrik\r\nLOGPATH=board.log\nOUTPUTASCII=a.txt\nOUTPUTANSI=a.ans\n"},
                   {"board.log", ""}},
-                 "my.cfg", "Bad file name", "0106:0002",
-                 "tavrik: MY.CFG has lines that end in LF alone among lines that end in CR, and "
-                 "each was read as part of the line before; give every line the same end with "
-                 "sed -i 's/\\r*$/\\r/' or an editor's line-end setting\n"
-                 "tavrik: LOGPATH=BOARD.LOG\\nOUTPUTASCII=A.TXT\\n in MY.CFG: the name runs on "
-                 "over several lines: in a file whose lines end in CR, a line that ends in LF "
-                 "alone is read as part of the line before\n"},
+                 "my.cfg", nullptr, "", ""},
         NoteCase{"NoLogPathLine", {{"my.cfg", Reports}}, "my.cfg", "Bad file name or number",
                  "0106:0002",
                  "tavrik: MY.CFG has no LOGPATH= line (keys must stand at the start of a line, "
@@ -159,10 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
         NoteCase{"LogWhoseLfsComeAfterItsFirstCr",
                  {{"my.cfg", "LOGPATH=board.log\r\n" + Reports},
                   {"board.log", "12:00:00 AB one\r12:00:00 AB two\n12:00:00 AB three\n"}},
-                 "my.cfg", nullptr, "",
-                 "tavrik: BOARD.LOG has lines that end in LF alone among lines that end in CR, and each was read as "
-                 "part of the line before; give every line the same end with sed -i 's/\\r*$/\\r/' "
-                 "or an editor's line-end setting\n"}),
+                 "my.cfg", nullptr, "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct MissingCase {

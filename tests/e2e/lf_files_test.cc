@@ -1,5 +1,7 @@
-// Files whose first line end is an LF, as Linux editors and hosts write them:
-// a run on them gives exactly what a run on their CR LF twins gives.
+// Files whose first line end is an LF, as Linux editors and hosts write them,
+// and CR LF files with lines that end in LF alone, as a Linux tool appending
+// to a DOS file leaves them: a run on them gives exactly what a run on their
+// CR LF twins gives.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -23,19 +25,32 @@ std::string logWithALongFirstLine() {
   return "12:00:00 AB " + std::string(200000, 'x') + "\r\n" + transfers(1, 40);
 }
 
-enum class Form { CrLf, Lf, LfWithCrLfLines };
+enum class Form { CrLf, Lf, LfWithCrLfLines, CrLfWithLfLines };
 
 std::string nameOf(Form form) {
   switch (form) {
     case Form::CrLf: return "CrLf";
     case Form::Lf: return "Lf";
     case Form::LfWithCrLfLines: return "LfWithCrLfLines";
+    case Form::CrLfWithLfLines: return "CrLfWithLfLines";
   }
   return "";
 }
 
+/// The text with the CR of every other CR LF after the first dropped.
+std::string withLfLinesAmongCrLf(const std::string& text) {
+  std::string mixed;
+  std::size_t lineEnds = 0;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (text.compare(at, 2, "\r\n") == 0 && lineEnds++ % 2 == 1) continue;
+    mixed += text[at];
+  }
+  return mixed;
+}
+
 std::string inForm(const std::string& text, Form form) {
   if (form == Form::CrLf) return text;
+  if (form == Form::CrLfWithLfLines) return withLfLinesAmongCrLf(text);
   std::string lf = withLfLineEnds(text);
   if (form == Form::Lf) return lf;
   // After the first LF, every other line keeps its CR LF, which ends the line too.
@@ -63,15 +78,15 @@ TEST_P(LfTwin, GivesTheReportsOfTheCrLfRun) {
   RunResult result = runTavrik(sandbox, {"run.cfg"});
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.output, reference.console);
-  EXPECT_EQ(result.errors, "") << "an LF file needs no note";
+  EXPECT_EQ(result.errors, "") << "no line end needs a note";
   EXPECT_EQ(sandbox.read("RUN.TXT"), reference.plain);
   EXPECT_EQ(sandbox.read("RUN.ANS"), reference.ansi);
 }
 
+const auto EveryForm = ::testing::Values(Form::CrLf, Form::Lf, Form::LfWithCrLfLines, Form::CrLfWithLfLines);
+
 INSTANTIATE_TEST_SUITE_P(
-    LfFiles, LfTwin,
-    ::testing::Combine(::testing::Values(Form::CrLf, Form::Lf, Form::LfWithCrLfLines),
-                       ::testing::Values(Form::CrLf, Form::Lf, Form::LfWithCrLfLines)),
+    LfFiles, LfTwin, ::testing::Combine(EveryForm, EveryForm),
     [](const auto& info) {
       return "Log" + nameOf(std::get<0>(info.param)) + "Configuration" +
              nameOf(std::get<1>(info.param));
@@ -97,8 +112,7 @@ TEST_P(ByteByByte, AFifoLogIsDecidedByItsFirstLineEnd) {
   EXPECT_EQ(sandbox.read("RUN.ANS"), reference.ansi);
 }
 
-INSTANTIATE_TEST_SUITE_P(LfFiles, ByteByByte,
-                         ::testing::Values(Form::CrLf, Form::Lf, Form::LfWithCrLfLines),
+INSTANTIATE_TEST_SUITE_P(LfFiles, ByteByByte, EveryForm,
                          [](const auto& info) { return nameOf(info.param); });
 }  // namespace
 }  // namespace tavrik::testing

@@ -125,6 +125,57 @@ TEST(Run, SwitchesDecideTheSections) {
   EXPECT_NE(result.output.find("Top Eff"), std::string::npos);
 }
 
+// A Linux tool appending to a DOS log leaves lines that end in LF alone
+// among the CR LF ones: each ends its line, so no row mixes two transfers.
+TEST(Run, LinesEndingInLfAloneInACrLfLogEachGiveTheirTransfer) {
+  const std::string mixed =
+      "12-23 14:02   User: JOHN DOE at 14400 baud\r\n"
+      "12-23 14:03 Download [Zmodem] GAMES.ZIP\r\n"
+      "12-23 14:05 Downloads 350 kilobytes, 1650 cps\n"
+      "12-23 14:06 Upload (Ymodem-G) X.ARJ\n"
+      "12-23 14:08 Uploads 120 kilobytes, 1532 cps\r\n";
+  const std::string row = "│ JOHN DOE              │ Zmodem   │ 14400 │    350 K │    1650 │ Down │ 115% │\r\n";
+  const std::string rule = "┌───────────────────────┬──────────┬───────┬──────────┬─────────┬──────┬──────┐\r\n";
+  const std::string end = "└───────────────────────┴──────────┴───────┴──────────┴─────────┴──────┴──────┘\r\n";
+  const std::string report = cp437(
+      "                                ■ Tavrik v1.02a\r\n" + rule +
+      "│ User Name             │ Protocol │ Baud  │ K-Bytes  │ CPS     │ Dir  │ Eff. │\r\n"
+      "├───────────────────────┼──────────┼───────┼──────────┼─────────┼──────┼──────┤\r\n" +
+      row + "│ JOHN DOE              │ Ymodem-G │ 14400 │    120 K │    1532 │ Upld │ 106% │\r\n" + end +
+      "                          User with the best CPS rate\r\n" + rule + row + end +
+      "                          User with the best Efficiency\r\n" + rule + row + end +
+      "             Tavrik v1.02a - file transfer report for dial-up hosts\r\n");
+  const std::string console =
+      "Processing: JOHN DOE CPS: 1650 Kilo: 350 Baud: 14400\r\n"
+      "Dir: Down Eff:  115 Prot: Zmodem\r\n"
+      "\r\n"
+      "Processing: JOHN DOE CPS: 1532 Kilo: 120 Baud: 14400\r\n"
+      "Dir: Upld Eff:  106 Prot: Ymodem-G\r\n"
+      "\r\n"
+      "Top CPS\r\n\xC4\xC4\xC4\xC4\xC4\xC4\xC4\r\n\r\n"
+      "User: JOHN DOE\r\n CPS: 1650\r\n\r\n"
+      "Top Eff\r\n\xC4\xC4\xC4\xC4\xC4\xC4\xC4\r\n\r\n"
+      "User: JOHN DOE\r\nEff.:  115 %\r\n\r\n";
+  Sandbox sandbox;
+  sandbox.write("tavrik.cfg", "LOGPATH=mixed.log\r\nOUTPUTASCII=report.txt\r\nOUTPUTANSI=report.ans\r\n");
+  sandbox.write("mixed.log", mixed);
+  RunResult result = runTavrik(sandbox);
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.output, startBanner() + console + closingBanner());
+  EXPECT_EQ(result.errors, "");
+  EXPECT_EQ(sandbox.read("REPORT.TXT"), report);
+  const std::string ansi = sandbox.read("REPORT.ANS");
+  EXPECT_EQ(withoutEscapes(ansi), report);
+  std::string crLfTwin;
+  for (char c : mixed) {
+    if (c == '\n' && crLfTwin.back() != '\r') crLfTwin += '\r';
+    crLfTwin += c;
+  }
+  sandbox.write("mixed.log", crLfTwin);
+  runTavrik(sandbox);
+  EXPECT_EQ(ansi, sandbox.read("REPORT.ANS")) << "the ANSI report of the log's CR LF twin";
+}
+
 TEST(Run, ReportsAreReplacedAndRunsRepeatExactly) {
   Sandbox sandbox;
   sandbox.write("tavrik.cfg", Configuration);

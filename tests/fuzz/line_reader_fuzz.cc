@@ -1,14 +1,11 @@
 // Fuzzes the line decoder over the fuzz bytes, handed over in pieces of a
 // size that the first byte chooses, against a plain byte-by-byte model of
 // the line rules:
-// - the first CR or LF byte of the data decides how lines end;
-// - when it is an LF, every LF ends a line and a CR directly before it is
-//   taken with it; any other CR stays in the line (a NUL between the CR and
-//   the LF is a byte between them);
-// - when it is a CR, a CR ends a line, and an LF directly after it is taken
-//   with it; an LF that does not directly follow a CR stays in the line, and
-//   so does a CR directly after one or more such LFs (a NUL between them is
-//   no byte);
+// - every LF ends a line, and a CR directly before it is taken with it (a
+//   NUL between the CR and the LF is a byte between them);
+// - the first CR or LF byte of the data decides what any other CR does:
+//   when it is an LF, the CR stays in the line; when it is a CR, the CR ends
+//   the line;
 // - NUL is dropped wherever it stands;
 // - Ctrl-Z or the end of the data ends the last line, and nothing after it is
 //   read; a CR right before them leaves nothing to read.
@@ -38,29 +35,19 @@ std::vector<std::string> modelLines(std::string_view bytes) {
   bool ended = false;
   while (!ended && at < bytes.size() && bytes[at] != CtrlZ) {
     std::string line;
-    bool afterLineFeed = false;
     for (;;) {
       if (at == bytes.size() || bytes[at] == CtrlZ) {
         ended = true;
         break;
       }
       char c = bytes[at++];
-      if (byLineFeed) {
-        if (c == LineFeed) break;
-        if (c == CarriageReturn && at < bytes.size() && bytes[at] == LineFeed) {
-          ++at;
-          break;
-        }
-        if (c != '\0') line += c;
-        continue;
-      }
-      if (c == CarriageReturn && !afterLineFeed) {
-        if (at < bytes.size() && bytes[at] == LineFeed) ++at;
+      if (c == LineFeed) break;
+      if (c == CarriageReturn && at < bytes.size() && bytes[at] == LineFeed) {
+        ++at;
         break;
       }
-      if (c == '\0') continue;  // dropped, and an LF before it still counts as directly before
-      line += c;
-      afterLineFeed = c == LineFeed;
+      if (c == CarriageReturn && !byLineFeed) break;
+      if (c != '\0') line += c;
     }
     lines.push_back(std::move(line));
   }

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <new>
 #include <random>
 #include <string>
 #include <string_view>
@@ -43,10 +45,13 @@ std::vector<StepMarks> modelMarks(std::string_view block, BlockPassOptions optio
     const bool hasNext = at + 1 < block.size();
     const char next = hasNext ? block[at + 1] : '\0';
     const bool loneLineFeed = byte == '\n' && !afterCarriageReturn;
-    const bool end = lineFeedFile ? loneLineFeed || (byte == '\r' && next == '\n') : byte == '\r' && hasNext;
+    // In a CR file, the byte before a step's first lies in the step before.
+    const bool stoppingLineFeed = !lineFeedFile && loneLineFeed && at % BlockStep == 0;
+    const bool end = (loneLineFeed && !stoppingLineFeed) ||
+                     (lineFeedFile ? byte == '\r' && next == '\n' : byte == '\r' && hasNext);
     const bool anchor = (byte == 'r' && next == ':') || (byte == 'l' && next == 'o') ||
                         (options.aliases && byte == 's' && next == ':');
-    const bool stop = byte == '\0' || byte == '\x1A' || (!lineFeedFile && loneLineFeed);
+    const bool stop = byte == '\0' || byte == '\x1A' || stoppingLineFeed;
     if (end) setMark(marks, &StepMarks::ends, at);
     if (anchor) setMark(marks, &StepMarks::anchors, at);
     if (stop) setMark(marks, &StepMarks::stops, at);
@@ -98,8 +103,10 @@ TEST(BlockPass, MarksTheLineEndsAnchorsAndStopsOfSmallBlocks) {
       {""sv, Cr, "S"},
       {"ab\r\ncd\rx"sv, Cr, "..E...E.S"},
       {"ab\r"sv, Cr, "...S"},           // whether an LF follows is not known yet
-      {"a\nb\r\n\n"sv, Cr, ".S.E.SS"},  // an LF not after a CR leaves the pass
-      {"\nx"sv, Cr, "S.S"},             // nor is the byte before the block a CR
+      {"a\nb\r\n\n"sv, Cr, ".E.E.ES"},  // an LF not after a CR ends a line too
+      {"\nx"sv, Cr, "S.S"},             // at a step's first byte it stops; the byte before the block is no CR
+      {"ab\n"sv, Cr, "..ES"},           // an LF ends a line as the block's last byte
+      {"\r\n\r"sv, Cr, "E..S"},
       {"a\0b\x1A"sv, Cr, ".S.SS"},
       {"User: lo"sv, Cr, "...A..A.S"},
       {"Alias: r:"sv, Cr, ".......A.S"},
@@ -110,7 +117,13 @@ TEST(BlockPass, MarksTheLineEndsAnchorsAndStopsOfSmallBlocks) {
       {"a\rb\r"sv, Lf, "....S"},  // a CR not before an LF stays in the line
       {"a\0\x1A\r\n"sv, Lf, ".SSE.S"},
   };
-  for (const Case& c : cases) {
+  const std::string x63(63, 'x');
+  const std::string dots63(63, '.');
+  const std::string acrossSteps[] = {x63 + "y\n\r\n", dots63 + ".SE.S", x63 + "\r\n\n", dots63 + "E.ES"};
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  all.push_back({acrossSteps[0], Cr, acrossSteps[1]});  // an LF that follows no CR stops at a step's first byte
+  all.push_back({acrossSteps[2], Cr, acrossSteps[3]});  // a CR LF across two steps ends one line
+  for (const Case& c : all) {
     const std::string_view expected = c.marks;
     for (const BlockPassForm& form : blockPassForms()) {
       SCOPED_TRACE(std::string(form.name) + ", " + nameOf(c.options) + ": " + std::string(c.block));
@@ -138,6 +151,51 @@ TEST(BlockPass, ThePortableFormMarksAsTheModelDoes) {
       for (BlockPassOptions options : AllOptions) {
         SCOPED_TRACE(nameOf(options) + ", size " + std::to_string(size));
         EXPECT_EQ(marksOf(blockPassForms().front(), block, options), modelMarks(block, options));
+      }
+    }
+  }
+}
+
+/// Frees a block placed by PlacedBlock.
+struct AlignedDelete {
+  void operator()(char* room) const { ::operator delete(room, std::align_val_t{BlockStep}); }
+};
+
+/// A block copied to offset bytes past an alignment of a step, at the very
+/// end of a heap block, so that the address sanitizer catches a read past it;
+/// the bytes before it are CRs, which would change the marks of an LF read.
+class PlacedBlock {
+ public:
+  PlacedBlock(std::string_view block, std::size_t offset)
+      : room_(static_cast<char*>(::operator new(offset + block.size(), std::align_val_t{BlockStep}))),
+        bytes_(room_.get() + offset) {
+    std::fill_n(room_.get(), offset, '\r');
+    block.copy(bytes_, block.size());
+  }
+  const char* bytes() const { return bytes_; }
+
+ private:
+  std::unique_ptr<char, AlignedDelete> room_;
+  char* bytes_;
+};
+
+// Each form's tail and the carries from step to step, at every size that
+// ends in a tail of each length after none, one or two whole steps.
+TEST(BlockPass, EveryFormMarksAsTheModelDoesAtEverySizeAndAlignment) {
+  std::mt19937 random(192);
+  for (std::size_t size = 0; size <= 3 * BlockStep; ++size) {
+    for (std::size_t offset = 0; offset < BlockStep; ++offset) {
+      const std::string block = hostileBlock(random, size);
+      const PlacedBlock placed(block, offset);
+      for (BlockPassOptions options : AllOptions) {
+        const std::vector<StepMarks> expected = modelMarks(block, options);
+        for (const BlockPassForm& form : blockPassForms()) {
+          std::vector<StepMarks> marks(marksFor(size), StepMarks{~0ULL, ~0ULL, ~0ULL});
+          form.passFor(options)(placed.bytes(), size, marks.data());
+          if (marks == expected) continue;
+          ADD_FAILURE() << form.name << ", " << nameOf(options) << ", offset " << offset << ", size " << size;
+          return;
+        }
       }
     }
   }
@@ -192,8 +250,9 @@ struct CutLine {
   bool anchored;
 };
 
-/// The lines of a block that holds no stop before its end, cut as the line
-/// decoder cuts them: a line runs to its end mark, and a CR LF ends it as one.
+/// The lines of a block that holds no NUL or Ctrl-Z, cut as the line decoder
+/// cuts them: a line runs to its end mark, and a CR LF ends it as one; an LF
+/// that stops is a line end that the decoder takes byte by byte.
 std::vector<CutLine> cutLines(std::string_view block, const std::vector<StepMarks>& marks) {
   const auto marked = [&](std::uint64_t StepMarks::*which, std::size_t at) {
     return (marks[at / BlockStep].*which >> (at % BlockStep) & 1) != 0;
@@ -202,9 +261,10 @@ std::vector<CutLine> cutLines(std::string_view block, const std::vector<StepMark
   std::size_t start = 0;
   bool anchored = false;
   for (std::size_t at = 0; at < block.size(); ++at) {
-    EXPECT_FALSE(marked(&StepMarks::stops, at));
+    const bool stop = marked(&StepMarks::stops, at);
+    EXPECT_TRUE(!stop || block[at] == '\n') << "a stop at " << at;
     anchored = anchored || marked(&StepMarks::anchors, at);
-    if (!marked(&StepMarks::ends, at)) continue;
+    if (!marked(&StepMarks::ends, at) && !stop) continue;
     lines.push_back({block.substr(start, at - start), anchored});
     start = at + (block[at] == '\r' && block[at + 1] == '\n' ? 2 : 1);
     at = start - 1;
@@ -213,13 +273,13 @@ std::vector<CutLine> cutLines(std::string_view block, const std::vector<StepMark
   return lines;
 }
 
-/// Lines of marker pieces and CRs, each with lineEnd; no NUL, Ctrl-Z or LF within a line.
+/// Lines of marker pieces, CRs and LFs, each with lineEnd; no NUL or Ctrl-Z.
 std::string logBlock(std::mt19937& random, std::string_view lineEnd, std::size_t lines) {
   constexpr std::string_view Pieces[] = {
       "12-23 14:03 ", "  User: ", "NewUser: ", " Alias: ",  "Download [", "Upload (",
       "kilobytes, ",  "loads ",   " kilo",     " Uploads ", " at ",       " baud",
       "Xm] ",         "r",        "s",         "l",         ":",          "o",
-      "word ",        "\r"};
+      "word ",        "\r",       "\n"};
   std::string block;
   for (std::size_t line = 0; line < lines; ++line) {
     for (unsigned piece = random() % 6; piece > 0; --piece) block += Pieces[random() % std::size(Pieces)];
@@ -231,7 +291,7 @@ std::string logBlock(std::mt19937& random, std::string_view lineEnd, std::size_t
 TEST(BlockPass, ALineWithoutAnAnchorIsOneTheScannerTakesNothingFrom) {
   std::mt19937 random(3);
   for (const bool aliases : {false, true}) {
-    // In a CR file the pieces' CRs end lines too; no LF stands alone.
+    // In a CR file the pieces' CRs and LFs end lines too.
     const std::string block = logBlock(random, "\r\n", 2000);
     std::vector<StepMarks> marks(marksFor(block.size()));
     blockPassFor({LineEnds::CarriageReturn, aliases})(block.data(), block.size(), marks.data());
@@ -259,7 +319,7 @@ std::vector<std::string_view> linesByRule(std::string_view block, LineEnds ends)
   std::size_t start = 0;
   for (std::size_t at = 0; at < block.size(); ++at) {
     const bool crLf = block[at] == '\r' && at + 1 < block.size() && block[at + 1] == '\n';
-    const bool end = ends == LineEnds::LineFeed ? block[at] == '\n' || crLf : block[at] == '\r';
+    const bool end = block[at] == '\n' || (ends == LineEnds::LineFeed ? crLf : block[at] == '\r');
     if (!end) continue;
     lines.push_back(block.substr(start, at - start));
     start = at + (crLf ? 2 : 1);

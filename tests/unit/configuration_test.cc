@@ -204,26 +204,23 @@ TEST(ConfigurationNotes, KeepAsManyRemarksAsAPersonReadsThrough) {
   EXPECT_EQ(notes.remarksLeftOut, 10u);
 }
 
-TEST(Configuration, AnLfFileReadsAsItsCrLfTwin) {
-  const struct {
-    const char* bytes;
-    const char* logPath;
-    bool noted;
-  } cases[] = {
-      {"LOGPATH=a.log\r\nUSEALIAS=YES\r\n", "a.log", false},
-      {"LOGPATH=a.log\nUSEALIAS=YES\n", "a.log", false},
-      {"LOGPATH=a.log\r\nUSEALIAS=YES\n", "a.log", true},
-      {"REM\r\nLOGPATH=a.log\nUSEALIAS=YES\r\n", "a.log\nUSEALIAS=YES", true},
+TEST(Configuration, EveryMixOfLineEndsReadsAsTheCrLfFile) {
+  const char* const files[] = {
+      "LOGPATH=a.log\r\nUSEALIAS=YES\r\n",
+      "LOGPATH=a.log\nUSEALIAS=YES\n",
+      "LOGPATH=a.log\r\nUSEALIAS=YES\n",
+      "REM\r\nLOGPATH=a.log\nUSEALIAS=YES\r\n",
+      "REM\rLOGPATH=a.log\n\rUSEALIAS=YES",
   };
-  for (const auto& c : cases) {
-    testing::PieceSource source(c.bytes);
+  for (const char* bytes : files) {
+    testing::PieceSource source(bytes);
     LineDecoder lines(source);
     RunSettings settings;
     ConfigurationNotes notes;
     readConfiguration(lines, settings, &notes);
-    EXPECT_EQ(settings.logPath, c.logPath) << c.bytes;
-    EXPECT_EQ(settings.useAlias, !c.noted) << c.bytes;
-    EXPECT_EQ(notes.lineFeedsWithoutCarriageReturn, c.noted) << c.bytes;
+    EXPECT_EQ(settings.logPath, "a.log") << bytes;
+    EXPECT_TRUE(settings.useAlias) << bytes;
+    EXPECT_TRUE(notes.remarks.empty()) << bytes;
   }
 }
 

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/errors/interrupts.h"
@@ -70,28 +71,10 @@ TEST(LineDecoderTest, LinesAcrossBlocksAndVeryLongLines) {
     bytes += expected.back() + "\r\n";
   }
   bytes += longLine + "\r\n" + "tail";
-  expected.push_back(longLine);
+  expected.push_back(longLine.substr(0, 123456));  // an LF ends a line of a CR file too
+  expected.push_back(longLine.substr(123457));
   expected.push_back("tail");
   EXPECT_EQ(decode(bytes), expected);
-}
-
-TEST(LineDecoderTest, LinesThatEndInLfAloneAreNotedInACrFileOnly) {
-  const struct {
-    std::string bytes;
-    bool noted;
-  } cases[] = {
-      {"a\r\nb\nc\r\n", true},  {"a\rb\n\rc", true},    {"a\nb\n", false},
-      {"a\nb\r\nc\rd\n", false}, {"a\r\nb\r\n", false}, {"ab", false},
-      {"", false},
-  };
-  for (const auto& c : cases) {
-    for (std::size_t limit : {0, 1}) {
-      PieceSource source(c.bytes, limit);
-      LineDecoder decoder(source);
-      linesOf(decoder);
-      EXPECT_EQ(decoder.heldLoneLineFeeds(), c.noted) << c.bytes << ", blocks of " << limit;
-    }
-  }
 }
 
 // The first line end may lie past the first block, or be cut by a block end.
@@ -104,10 +87,11 @@ TEST(LineDecoderTest, TheDecidingByteAtAndAcrossBlockEnds) {
     std::vector<std::string> lines;
   } cases[] = {
       {"lf as the block's last byte", head + "\nb\rc\n", {head, "b\rc"}},
-      {"cr as the block's last byte", head + "\rb\nc\r", {head, "b\nc"}},
-      {"cr lf across the block end, then lf", head + "\r\nb\nc\r\n", {head, "b\nc"}},
+      {"cr as the block's last byte", head + "\rb\nc\r", {head, "b", "c"}},
+      {"cr lf across the block end, then lf", head + "\r\nb\nc\r\n", {head, "b", "c"}},
+      {"cr as the block's last byte, then lf cr", head + "\rb\n\rc", {head, "b", "", "c"}},
       {"lf in the second block", head + "hh\nb\rc\n", {head + "hh", "b\rc"}},
-      {"cr in the second block", head + "hh\rb\nc\r", {head + "hh", "b\nc"}},
+      {"cr in the second block", head + "hh\rb\nc\r", {head + "hh", "b", "c"}},
       {"lf after a cr lf across the block end", "a\n" + head.substr(2) + "\r\nc\rd\n",
        {"a", head.substr(2), "c\rd"}},
   };
@@ -125,8 +109,9 @@ bool anchored(std::string_view line, bool aliases) {
 }
 
 /// Runs of plain lines, some longer than a step, between lines with an anchor
-/// or a pair that anchors only with aliases; no NUL, Ctrl-Z or lone LF.
-std::string plainRuns(std::mt19937& random, std::string_view lineEnd) {
+/// or a pair that anchors only with aliases; no NUL or Ctrl-Z. The lines end
+/// in one of lineEnds, the first line in the first of them.
+std::string plainRuns(std::mt19937& random, const std::vector<std::string_view>& lineEnds) {
   constexpr std::string_view Plain = "abcdefghijk mnopq tuvwxyz:0123456789";
   constexpr std::string_view Pairs[] = {"r:", "lo", "s:"};
   std::string bytes;
@@ -135,18 +120,53 @@ std::string plainRuns(std::mt19937& random, std::string_view lineEnd) {
     std::string line;
     for (std::size_t i = 0; i < length; ++i) line += Plain[random() % Plain.size()];
     if (random() % 12 == 0) line.insert(random() % (line.size() + 1), Pairs[random() % std::size(Pairs)]);
+    const std::size_t end = bytes.empty() ? 0 : random() % lineEnds.size();
     bytes += line;
-    bytes += lineEnd;
+    bytes += lineEnds[end];
   }
   return bytes;
 }
 
+/// The LFs that stop the block pass: in a CR file, an LF that follows no CR
+/// at the first byte of a step.
+std::size_t stoppingLineFeeds(std::string_view bytes) {
+  const std::size_t decider = bytes.find_first_of("\r\n");
+  if (decider == bytes.npos || bytes[decider] == '\n') return 0;
+  std::size_t count = 0;
+  for (std::size_t at = BlockStep; at < bytes.size(); at += BlockStep) {
+    count += bytes[at] == '\n' && bytes[at - 1] != '\r';
+  }
+  return count;
+}
+
+/// The lines of bytes that hold no NUL or Ctrl-Z and end in a line end, byte
+/// by byte: every LF ends one, with a CR directly before it, and in a CR
+/// file so does any other CR.
+std::vector<std::string> linesByTheRules(std::string_view bytes) {
+  const bool crFile = bytes[bytes.find_first_of("\r\n")] == '\r';
+  std::vector<std::string> lines(1);
+  for (std::size_t at = 0; at < bytes.size(); ++at) {
+    const bool crLf = bytes.substr(at, 2) == "\r\n";
+    if (bytes[at] == '\n' || crLf || (bytes[at] == '\r' && crFile)) {
+      lines.emplace_back();
+      at += crLf;
+    } else {
+      lines.back() += bytes[at];
+    }
+  }
+  lines.pop_back();  // the line end of the last line begins none
+  return lines;
+}
+
 TEST(LineDecoderTest, PassingOverPlainLinesGivesEveryLineWithAnAnchor) {
   std::mt19937 random(11);
-  for (const std::string_view lineEnd : {"\r\n", "\r", "\n"}) {
+  const std::vector<std::vector<std::string_view>> lineEnds = {
+      {"\r\n"}, {"\r"}, {"\n"}, {"\r\n", "\n", "\r"}};
+  for (const std::vector<std::string_view>& ends : lineEnds) {
     for (const bool aliases : {false, true}) {
-      const std::string bytes = plainRuns(random, lineEnd);
+      const std::string bytes = plainRuns(random, ends);
       const std::vector<std::string> all = decode(bytes);
+      EXPECT_EQ(all, linesByTheRules(bytes));
       PieceSource source(bytes);
       LineDecoder decoder(source);
       decoder.passOverPlainLines(aliases);
@@ -163,8 +183,9 @@ TEST(LineDecoderTest, PassingOverPlainLinesGivesEveryLineWithAnAnchor) {
         }
       }
       EXPECT_EQ(taken, given.size()) << "a line given is no line of the file";
-      // Only the first line and those at a block's end may come without an anchor.
-      EXPECT_LE(plainGiven, 1 + 2 * (bytes.size() / LineDecoder::Block + 1));
+      // Only the first line, those at a block's end and those that end in an
+      // LF that stops may come without an anchor.
+      EXPECT_LE(plainGiven, 1 + 2 * (bytes.size() / LineDecoder::Block + 1) + stoppingLineFeeds(bytes));
       EXPECT_GT(given.size(), 200u);
     }
   }

@@ -86,7 +86,7 @@ TEST_F(MemorySystemTest, ShortReadsGiveTheSameLines) {
     host_.readLimit = limit;
     FileTable files(host_);
     files.openForReading("MIXED.LOG", 1, true, Subject::Log);
-    EXPECT_EQ(linesOf(files, 1), (std::vector<std::string>{"a", "bb", "ccc\n\rddd"})) << limit;
+    EXPECT_EQ(linesOf(files, 1), (std::vector<std::string>{"a", "bb", "ccc", "", "ddd"})) << limit;
   }
 }
 
