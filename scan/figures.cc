@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -15,6 +16,11 @@
 namespace tavrik {
 
 namespace {
+
+/// |value|, also for the lowest int64_t.
+std::uint64_t magnitudeOf(std::int64_t value) {
+  return value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+}
 
 /// Longest run of plain digits whose number a double holds exactly.
 constexpr std::size_t ExactDigits = 15;
@@ -32,11 +38,38 @@ std::int64_t numberOf(std::string_view text) {
   return value;
 }
 
-/// The portable computation in the 64-bit-significand format.
-std::int64_t computeEfficiency(std::int64_t cpsValue, std::int64_t baudValue) {
+}  // namespace
+
+std::int64_t extendedEfficiency(std::int64_t cpsValue, std::int64_t baudValue) {
   const Extended tenth = Extended::fromInteger(baudValue) / Extended::fromInteger(10);
   const Extended share = Extended::fromInteger(cpsValue) / tenth;
   return (share * Extended::fromInteger(100)).roundToInteger();
+}
+
+// The extended steps round three times (the tenth, the share, the product),
+// each to within 2^-64 of its value, so that their result lies within
+// 4 * 2^-64 * |q| of the exact q = 1000 * cps / baud. Unless q is a half, it
+// lies at least 1 / (2 * |baud|) from every half, which for |cps| <= 2^48 is
+// more than that bound (8000 * 2^48 < 2^64): both then round q alike.
+std::optional<std::int64_t> integerEfficiency(std::int64_t cpsValue, std::int64_t baudValue) {
+  constexpr std::uint64_t ExactRates = std::uint64_t{1} << 48;
+  const std::uint64_t cps = magnitudeOf(cpsValue);
+  const std::uint64_t baud = magnitudeOf(baudValue);
+  if (cps > ExactRates || baud == 0) return std::nullopt;
+  const std::uint64_t thousandfold = cps * 1000;  // below 2^58
+  const std::uint64_t whole = thousandfold / baud;
+  const std::uint64_t twiceRest = thousandfold % baud * 2;  // below 2^64: baud is at most 2^63
+  if (twiceRest == baud) return std::nullopt;  // a half: the extended steps may round either way
+  const auto rounded = static_cast<std::int64_t>(whole + (twiceRest > baud ? 1 : 0));
+  return (cpsValue < 0) != (baudValue < 0) ? -rounded : rounded;
+}
+
+namespace {
+
+/// The efficiency of the rounded rate and line speed, the line speed not 0.
+std::int64_t computeEfficiency(std::int64_t cpsValue, std::int64_t baudValue) {
+  const std::optional<std::int64_t> exact = integerEfficiency(cpsValue, baudValue);
+  return exact ? *exact : extendedEfficiency(cpsValue, baudValue);
 }
 
 /// Width of an efficiency text from -999 to 999.

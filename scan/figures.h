@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -27,6 +28,13 @@ struct RateFigures {
   std::array<char, 20> efficiencyRoom{};
   std::uint8_t efficiencySize = 0;
 };
+
+/// The efficiency in per cent of the rate at the line speed (not 0) by the
+/// extended steps: the tenth of the line speed, the rate's share of it, 100 times that.
+std::int64_t extendedEfficiency(std::int64_t cpsValue, std::int64_t baudValue);
+/// extendedEfficiency from whole numbers, where they decide it: nothing for
+/// an exact half, a rate beyond 2^48 either way or a line speed of 0.
+std::optional<std::int64_t> integerEfficiency(std::int64_t cpsValue, std::int64_t baudValue);
 
 /// The figures of a rate text and a line speed text, worked out afresh: the
 /// rate's number, and the rate as a percentage of one tenth of the line
