@@ -6,6 +6,7 @@
 #include "base/byte_words.h"
 #include "base/line_decoder.h"
 #include "base/line_scan.h"
+#include "scan/digit_words.h"
 #include "scan/extract.h"
 
 namespace tavrik {
@@ -17,15 +18,6 @@ constexpr std::size_t None = std::string_view::npos;
 bool holdsAt(std::string_view text, std::size_t at, std::string_view part) {
   // No place in a line is near enough the top of the numbers to wrap.
   return at + part.size() <= text.size() && sameBytes(text.data() + at, part.data(), part.size());
-}
-
-/// The high bit of each byte of word that is no ASCII digit (SWAR): the low
-/// seven bits of a byte plus a constant never carry into the next byte.
-std::uint64_t nonDigits(std::uint64_t word) {
-  const std::uint64_t low = word & 0x7F * EveryByte;
-  const std::uint64_t aboveNine = low + (0x7F - '9') * EveryByte;
-  const std::uint64_t belowZero = ~(low + (0x80 - '0') * EveryByte);
-  return (word | aboveNine | belowZero) & 0x80 * EveryByte;
 }
 
 /// The end of the run of ASCII digits of a marked line from at on (at most

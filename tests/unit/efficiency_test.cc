@@ -5,7 +5,9 @@
 #include <limits>
 #include <optional>
 #include <random>
+#include <string>
 
+#include "base/text.h"
 #include "bench/log_generator.h"
 #include "scan/figures.h"
 
@@ -64,6 +66,18 @@ TEST(IntegerEfficiency, AgreesForRandomWideInputs) {
     const auto nearHalf = static_cast<std::int64_t>((halves * magnitude + 1000) / 2000);
     for (std::int64_t step = -1; step <= 1; ++step) ASSERT_TRUE(agrees(nearHalf + step, baud));
   }
+}
+
+TEST(EfficiencyText, IsTheNumberAsIntegerToTextWritesItRightAlignedToFourBytes) {
+  // At 1000 baud the efficiency is the rate itself.
+  RateCache rates;
+  for (std::int64_t cps = -20000; cps <= 200000; cps += cps < -1100 || cps > 1100 ? 97 : 1) {
+    const Text number = integerToText(cps);
+    const std::string expected = std::string(number.size() < 4 ? 4 - number.size() : 0, ' ') + std::string(number);
+    ASSERT_EQ(rates.figuresOf(std::to_string(cps), "1000").efficiencyText(), expected) << cps;
+  }
+  EXPECT_EQ(workOutRate("9223372036854775807", "1").efficiencyText(), " 9223372036854775807");
+  EXPECT_EQ(workOutRate("-9223372036854775808", "1").efficiencyText(), "-9223372036854775808");
 }
 
 }  // namespace
