@@ -112,7 +112,7 @@ std::string LogGenerator::rateText(int connectSpeed) {
     cps = between(tenth * 108 / 100, tenth * 130 / 100);
   }
   std::string text = std::to_string(cps);
-  if (percent(1)) text += "." + std::to_string(below(10));
+  if (percent(1)) text.append(".").append(std::to_string(below(10)));
   return text;
 }
 

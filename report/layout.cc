@@ -199,6 +199,11 @@ constexpr bool fitsFixedLine(const Column& column, std::string_view field) {
   return field.size() - column.limit <= TransferLayout::MaxWideEfficiency;  // wraps when shorter
 }
 
+/// The longest field that keeps the fixed layout in its column.
+constexpr std::size_t longestFixedField(const Column& column) {
+  return column.limit + (column.pad == Pad::None ? TransferLayout::MaxWideEfficiency : 0);
+}
+
 /// The column of the efficiency text, the last one, which has no pad.
 constexpr std::size_t EfficiencyColumn = ColumnCount - 1;
 static_assert(Columns[EfficiencyColumn].pad == Pad::None);
@@ -237,8 +242,7 @@ bool layPlainLine(char* out, const TransferView& record) {
     constexpr const Column& column = Columns[i];
     const std::string_view field = record.*column.field;
     if (!fitsFixedLine(column, field)) return false;
-    putBytes<column.limit + (column.pad == Pad::None ? TransferLayout::MaxWideEfficiency : 0)>(
-        out + fixedFieldAt(i, field), field);
+    putBytes<longestFixedField(column)>(out + fixedFieldAt(i, field), field);
     return true;
   });
 }
@@ -276,7 +280,7 @@ bool layPlainLineInWords(char* out, const TransferView& record) {
   return allColumns([&](auto i) {
     constexpr const Column& column = Columns[i];
     constexpr std::size_t word = FieldWords[i];
-    static_assert(column.limit + (column.pad == Pad::None ? TransferLayout::MaxWideEfficiency : 0) <= word);
+    static_assert(longestFixedField(column) <= word);
     static_assert(PlainFixedLine.fieldAt[i] + column.limit + word <= sizeof(TransferLayout::plainRow));
     const std::string_view field = record.*column.field;
     if (!fitsFixedLine(column, field)) return false;

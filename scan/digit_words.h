@@ -22,8 +22,8 @@ constexpr std::uint64_t digitsValue(std::uint64_t word, std::size_t count) {
   // Each digit becomes its value and moves up, so that the bytes past the
   // digits drop out and zeros stand for leading digits.
   std::uint64_t value = (word ^ '0' * EveryByte) << (8 * (8 - count));
-  value = (value * 10 + (value >> 8)) & 0x00FF00FF00FF00FFULL;         // pairs of digits
-  value = (value * 100 + (value >> 16)) & 0x0000FFFF0000FFFFULL;       // fours
+  value = (value * 10 + (value >> 8)) & 0x00FF00FF00FF00FFULL;    // pairs of digits
+  value = (value * 100 + (value >> 16)) & 0x0000FFFF0000FFFFULL;  // fours of digits
   return (value * 10000 + (value >> 32)) & 0xFFFFFFFFULL;
 }
 
