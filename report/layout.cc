@@ -192,9 +192,41 @@ bool allColumns(Step&& step) {
 }
 
 /// Whether a field keeps the fixed layout in its column: within the limit,
-/// and an efficiency text filling its own (it takes no pad).
+/// and an efficiency text filling its own (it takes no pad) or, the last on
+/// the line, a few bytes more.
 constexpr bool fitsFixedLine(const Column& column, std::string_view field) {
-  return column.pad == Pad::None ? field.size() == column.limit : field.size() <= column.limit;
+  if (column.pad != Pad::None) return field.size() <= column.limit;
+  return field.size() - column.limit <= TransferLayout::MaxWideEfficiency;  // wraps when shorter
+}
+
+/// The longest field that keeps the fixed layout in its column.
+constexpr std::size_t longestFixedField(const Column& column) {
+  return column.limit + (column.pad == Pad::None ? TransferLayout::MaxWideEfficiency : 0);
+}
+
+/// The column of the efficiency text, the last one, which has no pad.
+constexpr std::size_t EfficiencyColumn = ColumnCount - 1;
+static_assert(Columns[EfficiencyColumn].pad == Pad::None);
+
+/// The fixed line's bytes after the efficiency text, and room for a word's read.
+constexpr std::array<char, 8> paddedEfficiencyTail() {
+  std::array<char, 8> tail{};
+  const std::size_t from = PlainFixedLine.fieldAt[EfficiencyColumn] + Columns[EfficiencyColumn].limit;
+  for (std::size_t i = 0; i < tail.size(); ++i) tail[i] = from + i < TableWidth ? PlainFixedLine.bytes[from + i] : ' ';
+  return tail;
+}
+constexpr std::array<char, 8> PaddedEfficiencyTail = paddedEfficiencyTail();
+constexpr std::size_t EfficiencyTailSize = TableWidth - PlainFixedLine.fieldAt[EfficiencyColumn] -
+                                           Columns[EfficiencyColumn].limit;
+static_assert(EfficiencyTailSize <= PaddedEfficiencyTail.size());
+static_assert(PlainFixedLine.fieldAt[EfficiencyColumn] + Columns[EfficiencyColumn].limit +
+                  TransferLayout::MaxWideEfficiency + PaddedEfficiencyTail.size() <=
+              sizeof(TransferLayout::plainRow));
+
+/// Puts the bytes of the fixed line after a wide efficiency text that stands in plain.
+void putEfficiencyTail(char* plain, std::size_t wide) {
+  std::memcpy(plain + TableWidth - EfficiencyTailSize + wide, PaddedEfficiencyTail.data(),
+              PaddedEfficiencyTail.size());
 }
 
 /// Where a field that keeps the fixed layout starts in the plain fixed line: left or right in its room.
@@ -210,7 +242,7 @@ bool layPlainLine(char* out, const TransferView& record) {
     constexpr const Column& column = Columns[i];
     const std::string_view field = record.*column.field;
     if (!fitsFixedLine(column, field)) return false;
-    putBytes<column.limit>(out + fixedFieldAt(i, field), field);
+    putBytes<longestFixedField(column)>(out + fixedFieldAt(i, field), field);
     return true;
   });
 }
@@ -248,7 +280,7 @@ bool layPlainLineInWords(char* out, const TransferView& record) {
   return allColumns([&](auto i) {
     constexpr const Column& column = Columns[i];
     constexpr std::size_t word = FieldWords[i];
-    static_assert(column.limit <= word);
+    static_assert(longestFixedField(column) <= word);
     static_assert(PlainFixedLine.fieldAt[i] + column.limit + word <= sizeof(TransferLayout::plainRow));
     const std::string_view field = record.*column.field;
     if (!fitsFixedLine(column, field)) return false;
@@ -275,8 +307,8 @@ char* putInWords(char* out, const char* from) {
 /// The ANSI line, its separators and the cells of the plain line (which has
 /// room for whole words) one after another. A word that reaches past its
 /// piece is overwritten by the next one; the last cell and the closing
-/// vertical go in exactly.
-void putAnsiLine(char* out, const char* plain) {
+/// vertical go in exactly, the last cell wide bytes longer for a wide efficiency.
+void putAnsiLine(char* out, const char* plain, std::size_t wide) {
   allColumns([&](auto i) {
     constexpr const Separator& separator = AnsiCellSeparators[i];
     constexpr std::size_t cellAt = PlainFixedLine.fieldAt[i] - Columns[i].lead.size();
@@ -285,7 +317,8 @@ void putAnsiLine(char* out, const char* plain) {
     if constexpr (i + 1 < ColumnCount) {
       out = putInWords<ColumnWidths[i]>(out, plain + cellAt);
     } else {
-      out = putBytes(out, {plain + cellAt, ColumnWidths[i]});
+      constexpr std::size_t widest = ColumnWidths[i] + TransferLayout::MaxWideEfficiency;
+      out = putBytes<widest>(out, {plain + cellAt, ColumnWidths[i] + wide});
     }
     return true;
   });
@@ -324,17 +357,26 @@ TransferLayout layOut(const TransferView& record) {
   layout.record = &record;
   layout.fixed = record.wordReadable ? layPlainLineInWords(layout.plainRow.data(), record)
                                      : layPlainLine(layout.plainRow.data(), record);
+  // An efficiency of 1000 % or more moves the end of the line to the right.
+  const std::size_t wide = record.efficiencyText.size() - Columns[EfficiencyColumn].limit;
+  if (layout.fixed && wide != 0) [[unlikely]] {
+    putEfficiencyTail(layout.plainRow.data(), wide);
+    layout.wideEfficiency = static_cast<std::uint8_t>(wide);
+  }
   return layout;
 }
 
 std::size_t putRow(char* out, std::size_t room, Frame frame, const TransferLayout& layout) {
   if (!layout.fixed) return putWideRow(out, room, frame, *layout.record);
-  const std::size_t size = frame == Frame::Plain ? TableWidth : AnsiFixedSize;
+  const std::size_t wide = layout.wideEfficiency;
+  const std::size_t size = (frame == Frame::Plain ? TableWidth : AnsiFixedSize) + wide;
   if (size > room) return 0;
-  if (frame == Frame::Plain) {
+  if (frame == Frame::Ansi) {
+    putAnsiLine(out, layout.plainRow.data(), wide);
+  } else if (wide == 0) [[likely]] {
     copyInWords<TableWidth>(out, layout.plainRow.data());
   } else {
-    putAnsiLine(out, layout.plainRow.data());
+    std::memcpy(out, layout.plainRow.data(), size);
   }
   return size;
 }

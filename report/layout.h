@@ -88,9 +88,13 @@ Text rowLine(Frame frame, const TransferView& record);
 /// A transfer laid out once for its echo and both of its rows; it views the record.
 struct TransferLayout {
   const TransferView* record = nullptr;
-  /// Every field within its column's limit: the row has the table's fixed
+  /// Every field within its column's limit, the efficiency text with at most
+  /// MaxWideEfficiency bytes past its own: the row has the table's fixed
   /// layout, and plainRow holds its plain line.
   bool fixed = false;
+  /// The bytes of the efficiency text past its column's 4, by which the row is longer.
+  std::uint8_t wideEfficiency = 0;
+  static constexpr std::size_t MaxWideEfficiency = 4;
   std::array<char, TableWidth + 16> plainRow;  // room for reads of whole 16-byte words
 };
 TransferLayout layOut(const TransferView& record);

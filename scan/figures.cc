@@ -2,69 +2,24 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstring>
+#include <optional>
 #include <string_view>
-#include <utility>
 
 #include "base/bytes/byte_words.h"
 #include "base/bytes/output_buffer.h"
 #include "base/text/extended.h"
 #include "base/text/text.h"
+#include "scan/digit_words.h"
 
 namespace tavrik {
 
 namespace {
 
-/// Longest run of plain digits whose number a double holds exactly.
-constexpr std::size_t ExactDigits = 15;
-
-/// textToNumber then roundToInteger; a field of plain digits, the usual form,
-/// is read directly and gives the same number.
-std::int64_t numberOf(std::string_view text) {
-  if (text.empty() || text.size() > ExactDigits) return roundToInteger(textToNumber(text));
-  std::int64_t value = 0;
-  for (char c : text) {
-    const unsigned digit = static_cast<unsigned char>(c) - unsigned{'0'};
-    if (digit > 9) return roundToInteger(textToNumber(text));
-    value = value * 10 + digit;
-  }
-  return value;
+/// |value|, also for the lowest int64_t.
+std::uint64_t magnitudeOf(std::int64_t value) {
+  return value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
 }
-
-/// The portable computation in the 64-bit-significand format.
-std::int64_t computeEfficiency(std::int64_t cpsValue, std::int64_t baudValue) {
-  const Extended tenth = Extended::fromInteger(baudValue) / Extended::fromInteger(10);
-  const Extended share = Extended::fromInteger(cpsValue) / tenth;
-  return (share * Extended::fromInteger(100)).roundToInteger();
-}
-
-/// Width of an efficiency text from -999 to 999.
-constexpr std::size_t EfficiencyWidth = 4;
-
-/// The number as integerToText writes it (a blank or the minus sign in
-/// front of the digits), right-aligned to EfficiencyWidth bytes when it is shorter.
-void putEfficiencyText(RateFigures& figures) {
-  const Text number = integerToText(figures.efficiencyValue);
-  const std::size_t blanks = number.size() < EfficiencyWidth ? EfficiencyWidth - number.size() : 0;
-  char* const room = figures.efficiencyRoom.data();
-  std::fill_n(room, blanks, ' ');
-  std::memcpy(room + blanks, number.data(), number.size());
-  figures.efficiencySize = static_cast<std::uint8_t>(blanks + number.size());
-}
-
-}  // namespace
-
-RateFigures workOutRate(std::string_view cps, std::string_view baud) {
-  RateFigures figures;
-  figures.cpsValue = numberOf(cps);
-  const std::int64_t baudValue = numberOf(baud);
-  figures.efficiencyValue = baudValue == 0 ? 0 : computeEfficiency(figures.cpsValue, baudValue);
-  putEfficiencyText(figures);
-  return figures;
-}
-
-namespace {
 
 /// The bytes of a text of at most 8, the first lowest, and zeros after them.
 std::uint64_t bytesOf(std::string_view text) {
@@ -83,29 +38,143 @@ constexpr std::array<std::uint64_t, 9> FirstBytes = [] {
 /// bytesOf a text of at most 8 bytes of which 8 may be read, with no branch on its length.
 std::uint64_t bytesOfReadable(std::string_view text) { return loadWord(text.data()) & FirstBytes[text.size()]; }
 
+/// Longest run of plain digits whose number a double holds exactly.
+constexpr std::size_t ExactDigits = 15;
+
+/// textToNumber then roundToInteger; a field of plain digits, the usual form,
+/// is read directly and gives the same number.
+std::int64_t numberOf(std::string_view text) {
+  if (text.empty() || text.size() > ExactDigits) return roundToInteger(textToNumber(text));
+  std::int64_t value = 0;
+  for (char c : text) {
+    const unsigned digit = static_cast<unsigned char>(c) - unsigned{'0'};
+    if (digit > 9) return roundToInteger(textToNumber(text));
+    value = value * 10 + digit;
+  }
+  return value;
+}
+
+/// numberOf a text of which bytes holds the first 8 bytes (or nothing when
+/// it is longer): up to 8 plain digits, the usual form, are read as a word.
+std::int64_t numberOf(std::string_view text, std::uint64_t bytes) {
+  const std::size_t size = text.size();
+  if (size - 1 < sizeof bytes && (nonDigits(bytes) & FirstBytes[size]) == 0) {
+    return static_cast<std::int64_t>(digitsValue(bytes, size));
+  }
+  return numberOf(text);
+}
+
 }  // namespace
 
-RateCache::RateCache() : pairs_(std::size_t{1} << HashBits) {}
+std::int64_t extendedEfficiency(std::int64_t cpsValue, std::int64_t baudValue) {
+  const Extended tenth = Extended::fromInteger(baudValue) / Extended::fromInteger(10);
+  const Extended share = Extended::fromInteger(cpsValue) / tenth;
+  return (share * Extended::fromInteger(100)).roundToInteger();
+}
+
+// The extended steps round three times (the tenth, the share, the product),
+// each to within 2^-64 of its value, so that their result lies within
+// 4 * 2^-64 * |q| of the exact q = 1000 * cps / baud. Unless q is a half, it
+// lies at least 1 / (2 * |baud|) from every half, which for |cps| <= 2^48 is
+// more than that bound (8000 * 2^48 < 2^64): both then round q alike.
+std::optional<std::int64_t> integerEfficiency(std::int64_t cpsValue, std::int64_t baudValue) {
+  constexpr std::uint64_t ExactRates = std::uint64_t{1} << 48;
+  const std::uint64_t cps = magnitudeOf(cpsValue);
+  const std::uint64_t baud = magnitudeOf(baudValue);
+  if (cps > ExactRates || baud == 0) return std::nullopt;
+  const std::uint64_t thousandfold = cps * 1000;  // below 2^58
+  const std::uint64_t whole = thousandfold / baud;
+  const std::uint64_t twiceRest = thousandfold % baud * 2;  // below 2^64: baud is at most 2^63
+  if (twiceRest == baud) return std::nullopt;  // a half: the extended steps may round either way
+  const auto rounded = static_cast<std::int64_t>(whole + (twiceRest > baud ? 1 : 0));
+  return (cpsValue < 0) != (baudValue < 0) ? -rounded : rounded;
+}
+
+namespace {
+
+/// The efficiency of the rounded rate and line speed, the line speed not 0.
+std::int64_t computeEfficiency(std::int64_t cpsValue, std::int64_t baudValue) {
+  const std::optional<std::int64_t> exact = integerEfficiency(cpsValue, baudValue);
+  return exact ? *exact : extendedEfficiency(cpsValue, baudValue);
+}
+
+/// Width of an efficiency text from -999 to 999.
+constexpr std::size_t EfficiencyWidth = 4;
+
+/// The texts of the efficiencies from 0 to 999, each a blank and its digits right-aligned in 4 bytes.
+constexpr auto UsualEfficiencyTexts = [] {
+  std::array<std::array<char, EfficiencyWidth>, 1000> texts{};
+  for (std::size_t value = 0; value < texts.size(); ++value) {
+    std::array<char, EfficiencyWidth>& text = texts[value];
+    text = {' ', ' ', ' ', ' '};
+    std::size_t at = EfficiencyWidth;
+    for (std::size_t rest = value; at == EfficiencyWidth || rest != 0; rest /= 10) {
+      text[--at] = static_cast<char>('0' + rest % 10);
+    }
+  }
+  return texts;
+}();
+
+/// The number as integerToText writes it (a blank or the minus sign in
+/// front of the digits), right-aligned to EfficiencyWidth bytes when it is shorter.
+void putEfficiencyText(RateFigures& figures) {
+  const std::int64_t value = figures.efficiencyValue;
+  if (value >= 0 && value < static_cast<std::int64_t>(UsualEfficiencyTexts.size())) {
+    std::memcpy(figures.efficiencyRoom.data(), UsualEfficiencyTexts[static_cast<std::size_t>(value)].data(),
+                EfficiencyWidth);
+    figures.efficiencySize = EfficiencyWidth;
+    return;
+  }
+  std::uint64_t rest = magnitudeOf(figures.efficiencyValue);
+  std::size_t digits = 1;
+  for (std::uint64_t left = rest; left >= 10; left /= 10) ++digits;
+  const std::size_t size = std::max(digits + 1, EfficiencyWidth);
+  char* const room = figures.efficiencyRoom.data();
+  char* at = room + size;
+  do {
+    *--at = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+  } while (rest != 0);
+  *--at = figures.efficiencyValue < 0 ? '-' : ' ';
+  while (at != room) *--at = ' ';
+  figures.efficiencySize = static_cast<std::uint8_t>(size);
+}
+
+/// The bytes of a text of at most 8 (with readable, 8 may be read from its
+/// first), or nothing for a longer text.
+std::uint64_t firstBytesOf(std::string_view text, bool readable) {
+  if (text.size() > sizeof(std::uint64_t)) return 0;
+  return readable ? bytesOfReadable(text) : bytesOf(text);
+}
+
+}  // namespace
+
+RateFigures workOutRate(std::string_view cps, std::string_view baud) {
+  RateFigures figures;
+  figures.cpsValue = numberOf(cps, firstBytesOf(cps, false));
+  const std::int64_t baudValue = numberOf(baud, firstBytesOf(baud, false));
+  figures.efficiencyValue = baudValue == 0 ? 0 : computeEfficiency(figures.cpsValue, baudValue);
+  putEfficiencyText(figures);
+  return figures;
+}
 
 const RateFigures& RateCache::figuresOf(std::string_view cps, std::string_view baud, bool readable) {
-  if (cps.size() > KeptBytes || baud.size() > KeptBytes) return unkept_ = workOutRate(cps, baud);
-  const std::uint64_t cpsBytes = readable ? bytesOfReadable(cps) : bytesOf(cps);
-  const std::uint64_t baudBytes = readable ? bytesOfReadable(baud) : bytesOf(baud);
-  // One multiply: the lookup waits for the hash. Texts that differ in their
-  // sizes alone share a hash; the entries tell them apart.
-  const std::uint64_t hash = (cpsBytes + std::rotl(baudBytes, 29)) * 0x9E3779B97F4A7C15ULL;
-  Pair& pair = pairs_[hash >> (64 - HashBits)];
-  const auto holds = [&](const Entry& entry) {
-    return entry.cpsBytes == cpsBytes && entry.baudBytes == baudBytes && entry.cpsSize == cps.size() &&
-           entry.baudSize == baud.size();
-  };
-  if (holds(pair[0])) return pair[0].figures;
-  if (!holds(pair[1])) {
-    pair[1] = {cpsBytes, baudBytes, static_cast<std::uint8_t>(cps.size()), static_cast<std::uint8_t>(baud.size()),
-               workOutRate(cps, baud)};
+  std::int64_t baudValue;
+  if (baud.size() > KeptBytes) {
+    baudValue = numberOf(baud);
+  } else {
+    const std::uint64_t baudBytes = firstBytesOf(baud, readable);
+    if (baudBytes != baudBytes_ || baud.size() != baudSize_) {
+      baudBytes_ = baudBytes;
+      baudSize_ = static_cast<std::uint8_t>(baud.size());
+      baudValue_ = numberOf(baud, baudBytes);
+    }
+    baudValue = baudValue_;
   }
-  std::swap(pair[0], pair[1]);
-  return pair[0].figures;
+  figures_.cpsValue = numberOf(cps, firstBytesOf(cps, readable));
+  figures_.efficiencyValue = baudValue == 0 ? 0 : computeEfficiency(figures_.cpsValue, baudValue);
+  putEfficiencyText(figures_);
+  return figures_;
 }
 
 namespace {

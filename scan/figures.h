@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
-#include <vector>
 
 #include "base/text/extended.h"
 #include "scan/scanner.h"
@@ -28,40 +28,33 @@ struct RateFigures {
   std::uint8_t efficiencySize = 0;
 };
 
+/// The efficiency in per cent of the rate at the line speed (not 0) by the
+/// extended steps: the tenth of the line speed, the rate's share of it, 100 times that.
+std::int64_t extendedEfficiency(std::int64_t cpsValue, std::int64_t baudValue);
+/// extendedEfficiency from whole numbers, where they decide it: nothing for
+/// an exact half, a rate beyond 2^48 either way or a line speed of 0.
+std::optional<std::int64_t> integerEfficiency(std::int64_t cpsValue, std::int64_t baudValue);
+
 /// The figures of a rate text and a line speed text, worked out afresh: the
 /// rate's number, and the rate as a percentage of one tenth of the line
 /// speed's number (0 for a line speed of 0).
 RateFigures workOutRate(std::string_view cps, std::string_view baud);
 
-/// workOutRate, with the figures already worked out kept by their texts: a
-/// log has few distinct pairs, and each one is read and divided out once.
+/// workOutRate, with the number of the last line speed kept by its text: a
+/// caller's transfers share one, while their rates are nearly all different.
 class RateCache {
  public:
-  RateCache();
-
   /// The figures of the pair; they stay as they are until the next call.
   /// With readable, 8 bytes from the first of each text may be read, whatever its length.
   const RateFigures& figuresOf(std::string_view cps, std::string_view baud, bool readable = false);
 
  private:
-  /// Texts of at most a word's bytes, the usual ones, are remembered.
+  /// Line speed texts of at most a word's bytes, the usual ones, are kept.
   static constexpr std::size_t KeptBytes = sizeof(std::uint64_t);
-  /// One cache line: a log's many pairs come back far apart, when the line
-  /// has long left the nearest cache, and a lookup reads only that one.
-  struct alignas(64) Entry {
-    std::uint64_t cpsBytes = 0;
-    std::uint64_t baudBytes = 0;
-    std::uint8_t cpsSize = KeptBytes + 1;  // no rate text: the entry holds nothing yet
-    std::uint8_t baudSize = 0;
-    RateFigures figures;
-  };
-  static_assert(sizeof(Entry) == 64);
-  /// Two entries for each hash, the one used last first, so that two pairs
-  /// of one hash do not push each other out in turn.
-  using Pair = std::array<Entry, 2>;
-  static constexpr int HashBits = 11;
-  std::vector<Pair> pairs_;  // on the heap: the table is too big for a stack
-  RateFigures unkept_;       // the figures of a pair with a longer text
+  std::uint64_t baudBytes_ = 0;
+  std::uint8_t baudSize_ = KeptBytes + 1;  // no line speed kept yet
+  std::int64_t baudValue_ = 0;
+  RateFigures figures_;
 };
 
 /// One counted transfer: its texts, its rate, its line speed and its

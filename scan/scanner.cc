@@ -87,9 +87,12 @@ constexpr MarkersBy markersBy(std::size_t first, std::size_t last, int offset) {
 
 /// The byte before the anchor rules out most markers of its group at once;
 /// for the "lo" group, the fifth byte after the "l" (the bracket of "Download
-/// [", the blank of "loads ") rules out most of the rest.
+/// [", the blank of "loads ") rules out most of the rest, for the others the
+/// third byte before the anchor (the "U" of "User:", the "l" of "Alias:").
 constexpr int LoFurtherOffset = 5;
+constexpr std::size_t ColonFurtherBack = 3;
 constexpr MarkersBy ColonMarkers = markersBy(0, FirstLoMarker, -1);
+constexpr MarkersBy ColonMarkersFurther = markersBy(0, FirstLoMarker, -static_cast<int>(ColonFurtherBack));
 constexpr MarkersBy LoMarkers = markersBy(FirstLoMarker, MarkerCount, -1);
 constexpr MarkersBy LoMarkersFurther = markersBy(FirstLoMarker, MarkerCount, LoFurtherOffset);
 
@@ -148,7 +151,11 @@ void noteMarker(Marker m, std::string_view line, std::size_t at, FoundMarkers& m
 /// The markers that can have their anchor at position at of line.
 MarkerSet candidatesAt(std::string_view line, std::size_t at) {
   const std::size_t before = at > 0 ? static_cast<unsigned char>(line[at - 1]) : OutsideLine;
-  if (line[at] != LoPair.first) return ColonMarkers[before];
+  if (line[at] != LoPair.first) {
+    const std::size_t back =
+        at >= ColonFurtherBack ? static_cast<unsigned char>(line[at - ColonFurtherBack]) : OutsideLine;
+    return ColonMarkers[before] & ColonMarkersFurther[back];
+  }
   const std::size_t further = at + LoFurtherOffset;
   const std::size_t byte =
       further < line.size() ? static_cast<unsigned char>(line[further]) : OutsideLine;
@@ -300,7 +307,8 @@ bool scanLogLine(ScanState& state, const DecodedLine& line, bool useAlias) {
   FoundMarkers markers;
   noteMarkersAt(line.text, markers,
                 [&](auto visit) { forEachAnchor(line.anchors, line.text, visit); });
-  return scanFoundMarkers(state, line.text, markers);
+  // Most lines that come this far hold anchors but no marker: no call for them.
+  return markers.found != 0 && scanFoundMarkers(state, line.text, markers);
 }
 
 }  // namespace tavrik

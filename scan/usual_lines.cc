@@ -6,6 +6,7 @@
 #include "base/bytes/byte_words.h"
 #include "base/bytes/line_scan.h"
 #include "base/files/line_decoder.h"
+#include "scan/digit_words.h"
 #include "scan/extract.h"
 
 namespace tavrik {
@@ -17,15 +18,6 @@ constexpr std::size_t None = std::string_view::npos;
 bool holdsAt(std::string_view text, std::size_t at, std::string_view part) {
   // No place in a line is near enough the top of the numbers to wrap.
   return at + part.size() <= text.size() && sameBytes(text.data() + at, part.data(), part.size());
-}
-
-/// The high bit of each byte of word that is no ASCII digit (SWAR): the low
-/// seven bits of a byte plus a constant never carry into the next byte.
-std::uint64_t nonDigits(std::uint64_t word) {
-  const std::uint64_t low = word & 0x7F * EveryByte;
-  const std::uint64_t aboveNine = low + (0x7F - '9') * EveryByte;
-  const std::uint64_t belowZero = ~(low + (0x80 - '0') * EveryByte);
-  return (word | aboveNine | belowZero) & 0x80 * EveryByte;
 }
 
 /// The end of the run of ASCII digits of a marked line from at on (at most
@@ -66,11 +58,11 @@ std::size_t findClosing(std::string_view line, std::size_t start, char closing) 
 
 /// "Downloads <digits> kilobytes, <digits> cps" with two anchors, which are
 /// then the "lo" of "loads" and of "kilo": the kilobytes are the first digits
-/// and the cps the second, as no earlier ", ", " cps", "loads " or " kilo" can stand.
-UsualLine cutTransferLine(ScanState& state, std::string_view line, std::size_t words) {
+/// (from kilobytesAt on) and the cps the second, as no earlier ", ", " cps",
+/// "loads " or " kilo" can stand.
+UsualLine cutTransferLine(ScanState& state, std::string_view line, std::size_t kilobytesAt, bool upload) {
   constexpr std::string_view Kilobytes = " kilobytes, ";
   constexpr std::string_view Cps = " cps";
-  const std::size_t kilobytesAt = PrefixLength + words;
   const std::size_t kilobytesEnd = digitsEnd(line, kilobytesAt);
   if (kilobytesEnd == kilobytesAt || !holdsAt(line, kilobytesEnd, Kilobytes)) return UsualLine::NotUsual;
   const std::size_t cpsAt = kilobytesEnd + Kilobytes.size();
@@ -78,10 +70,6 @@ UsualLine cutTransferLine(ScanState& state, std::string_view line, std::size_t w
   if (cpsEnd == cpsAt || !holdsAt(line, cpsEnd, Cps)) return UsualLine::NotUsual;
   state.kilobytes = {line.data() + kilobytesAt, kilobytesEnd - kilobytesAt};
   state.cps = {line.data() + cpsAt, cpsEnd - cpsAt};
-  // " Uploads " counts in the whole line, the blank before it too.
-  // Both tests made, with no branch between them.
-  const unsigned uploads = words == std::string_view("Uploads ").size() ? 1 : 0;
-  const bool upload = (uploads & (line[PrefixLength - 1] == ' ' ? 1 : 0)) != 0;
   state.direction = directionText(upload);
   // A usual line is a marked one: 8 bytes from the first of each rate may be read.
   static_assert(sizeof(std::uint64_t) <= MarkedLineReadable);
@@ -122,35 +110,50 @@ UsualLine cutCallerLine(ScanState& state, std::string_view line, bool breakFree,
   return UsualLine::NotTransfer;
 }
 
+/// A caller line, its one anchor the "r:" of "User:" at offset from the prefix.
+UsualLine cutCallerShape(ScanState& state, std::string_view line, bool breakFree, const FirstAnchors& anchors,
+                         std::size_t offset) {
+  if (anchors.count != 1) return UsualLine::NotUsual;
+  if (offset == 5 && holdsAt(line, PrefixLength, "  User: ")) {
+    return cutCallerLine(state, line, breakFree, PrefixLength + 8);
+  }
+  if (offset == 6 && holdsAt(line, PrefixLength, "NewUser: ")) {
+    return cutCallerLine(state, line, breakFree, PrefixLength + 9);
+  }
+  return UsualLine::NotUsual;
+}
+
 }  // namespace
 
 UsualLine cutUsualLine(ScanState& state, std::string_view line, bool breakFree, const FirstAnchors& anchors) {
   if (anchors.count == 0 || anchors.count > 2 || line.size() <= PrefixLength) return UsualLine::NotUsual;
   // The first anchor's place tells the shapes apart; the prefix is checked after.
-  std::size_t words;
-  switch (anchors.place - PrefixLength) {
+  const std::size_t offset = anchors.place - PrefixLength;  // beyond any line for an anchor in the prefix
+  if (line[anchors.place] != 'l') return cutCallerShape(state, line, breakFree, anchors, offset);
+  // The transfer words may have a blank before them, as some hosts write them.
+  const std::size_t wordAt = PrefixLength + (line[PrefixLength] == ' ' ? 1 : 0);
+  std::size_t wordEnd;
+  bool upload;
+  switch (offset - (wordAt - PrefixLength)) {
     case 2:  // the "lo" of "Upload" or "Uploads "
-      if (!holdsAt(line, PrefixLength, "Upload")) return UsualLine::NotUsual;
-      words = 6;
+      if (!holdsAt(line, wordAt, "Upload")) return UsualLine::NotUsual;
+      wordEnd = wordAt + 6;
+      upload = true;
       break;
     case 4:  // the "lo" of "Download" or "Downloads "
-      if (!holdsAt(line, PrefixLength, "Download")) return UsualLine::NotUsual;
-      words = 8;
+      if (!holdsAt(line, wordAt, "Download")) return UsualLine::NotUsual;
+      wordEnd = wordAt + 8;
+      upload = false;
       break;
-    case 5:
-      if (anchors.count != 1 || !holdsAt(line, PrefixLength, "  User: ")) return UsualLine::NotUsual;
-      return cutCallerLine(state, line, breakFree, PrefixLength + 8);
-    case 6:
-      if (anchors.count != 1 || !holdsAt(line, PrefixLength, "NewUser: ")) return UsualLine::NotUsual;
-      return cutCallerLine(state, line, breakFree, PrefixLength + 9);
     default:
       return UsualLine::NotUsual;
   }
   if (anchors.count == 2) {
-    if (!holdsAt(line, PrefixLength + words, "s ")) return UsualLine::NotUsual;
-    return cutTransferLine(state, line, words + 2);
+    if (!holdsAt(line, wordEnd, "s ")) return UsualLine::NotUsual;
+    // " Uploads " counts in the whole line, the blank before it too.
+    return cutTransferLine(state, line, wordEnd + 2, upload && line[wordAt - 1] == ' ');
   }
-  const std::size_t opening = PrefixLength + words + 1;
+  const std::size_t opening = wordEnd + 1;
   if (opening >= line.size() || line[opening - 1] != ' ' || (line[opening] != '(' && line[opening] != '[')) {
     return UsualLine::NotUsual;
   }

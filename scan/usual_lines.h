@@ -23,7 +23,8 @@ enum class UsualLine { NotUsual, Transfer, NotTransfer };
 /// Updates state from a line whose anchors are given when it has one of the
 /// usual shapes, exactly as scanLogLine would:
 /// "<prefix>Downloads <digits> kilobytes, <digits> cps..." (or "Uploads "),
-/// "<prefix>Download (<protocol>)..." (or "Upload (", or "[" and "]"),
+/// "<prefix>Download (<protocol>)..." (or "Upload (", or "[" and "]"), each
+/// with or without a blank before its first word,
 /// "<prefix>  User: <name> at <baud> baud..." (or "NewUser: "), with no
 /// anchor but those of their markers. breakFree says that the line holds no CR or LF.
 UsualLine cutUsualLine(ScanState& state, std::string_view line, bool breakFree, const FirstAnchors& anchors);

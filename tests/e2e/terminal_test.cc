@@ -302,8 +302,9 @@ INSTANTIATE_TEST_SUITE_P(Terminal, BreakWhileOutputIsStopped,
 /// and its colours back.
 void expectTheWholeScreenBackAfter(int signal) {
   Sandbox sandbox;
+  // Long enough that the run is still busy when the screen is first looked at.
   std::string log;
-  for (int i = 0; i < 200; ++i) log += transferLines(1 + 100 * i, 100);
+  for (int i = 0; i < 1000; ++i) log += transferLines(1 + 100 * i, 100);
   sandbox.write("busy.log", log);
   sandbox.write("tavrik.cfg", "LOGPATH=busy.log\r\nOUTPUTASCII=a.txt\r\nOUTPUTANSI=a.ans\r\n");
   Terminal terminal(sandbox);

@@ -203,7 +203,7 @@ void expectFreshFigures(RateCache& rates, std::string_view cps, std::string_view
 }
 
 TEST(RateCache, RememberedFiguresMatchFreshOnes) {
-  // Many distinct pairs, so that remembered ones are pushed out and looked up again.
+  // Many distinct pairs, at line speeds that change and come back.
   RateCache rates;
   for (int round = 0; round < 2; ++round) {
     for (int baud : {80, 300, 1200, 2400, 14400, 33600, 115200, -2400, 7}) {

@@ -161,7 +161,7 @@ TEST(LayoutTest, FiveCharacterEfficiencyWidensTheLastCell) {
 // A row put in place lands in a room that holds scrap, not blanks, and needs
 // no more room than its own length; a row too long for its room comes in pieces.
 TEST(LayoutTest, RowsInPlaceAndInPiecesMatchTheLines) {
-  std::vector<TransferRecord> records(7, johnDoe());
+  std::vector<TransferRecord> records(10, johnDoe());
   records[1] = TransferRecord{"", "", "", "", "", "", ""};
   records[2].userName = std::string(22, 'U');
   records[2].cps = "1";
@@ -170,6 +170,10 @@ TEST(LayoutTest, RowsInPlaceAndInPiecesMatchTheLines) {
   records[4].efficiencyText = " 1000";
   records[5].efficiencyText = "15";
   records[6].protocol = "ZmodemPlus";
+  // Efficiencies of 10000 % and more: the widest that keeps the fixed layout, and one more.
+  records[7].efficiencyText = " 10000";
+  records[8].efficiencyText = " 1234567";
+  records[9].efficiencyText = " 12345678";
   for (const TransferRecord& record : records) {
     const TransferView view = record;
     const TransferLayout row = layOut(view);
@@ -201,7 +205,9 @@ TEST(LayoutTest, RowsInPlaceMatchTheLinesForFieldsOfEveryLengthAroundTheLimits) 
     return text;
   };
   for (int round = 0; round < 20000; ++round) {
-    const TransferRecord record{field(22), field(9), field(6), field(7), field(8), field(5), field(4)};
+    // Efficiency texts up to one byte past the widest that keeps the fixed layout.
+    const TransferRecord record{field(22), field(9), field(6), field(7), field(8), field(5),
+                                field(4 + TransferLayout::MaxWideEfficiency - 1)};
     TransferView view = record;
     // A record's kept texts may be read as whole words; odd rounds have them copied exactly.
     if (round % 2 == 1) view.wordReadable = false;

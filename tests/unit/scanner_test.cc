@@ -386,7 +386,10 @@ TEST_P(ScanLogLineByAlias, CutsUsualLinesAsTheScannerFindsThem) {
       "12-23 14:06 Downloads 123456789012 kilobytes, 98765432 cps", "12-23 14:06 Uploads 12345678 kilobytes, 9 cps",
       "12-23 14:05 NewUser: SUSAN KOWALSKI at 14400 baud", "12-23 14:05   User: JO DOE at 2400 baud ok",
       "12-23 14:05   User: at 9 baud",                  "12-23 14:05 NewUser: X baud at 9 baud at 3 baud",
-      "12-23 14:05   User: A at B",                     "12-23 14:05 NewUser: baud"};
+      "12-23 14:05   User: A at B",                     "12-23 14:05 NewUser: baud",
+      // A blank before the transfer words, as some hosts write them.
+      "12-23 14:06  Downloads 229 kilobytes, 1353 cps", "12-23 14:19  Uploads 518 kilobytes, 1180 cps, 2 errors",
+      "12-23 14:06  Download (Kermit) UTILS.TXT",       "12-23 14:17  Upload [Zmodem] UTILS.ARJ"};
   std::vector<std::string> lines;
   for (const std::string& line : usual) {
     for (std::size_t at = 0; at < line.size(); ++at) {
