@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "base/byte_words.h"
+#include "base/bytes/byte_words.h"
 
 namespace tavrik {
 

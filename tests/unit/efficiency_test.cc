@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "base/text.h"
+#include "base/text/text.h"
 #include "bench/log_generator.h"
 #include "scan/figures.h"
 
