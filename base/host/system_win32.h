@@ -38,6 +38,7 @@ class Win32System : public System, public TerminalHost {
   [[noreturn]] static void endBySignal(int signal);
 
   HostError openRoot(const std::string& root, int* fd) override;
+  HostError openWorkingDirectory(int* fd) override;
   HostError openAt(int directory, const std::string& name, OpenMode mode, bool mayWait,
                    bool followLink, int* fd) override;
   HostError statAt(int directory, const std::string& name, bool followLink,
@@ -56,7 +57,7 @@ class Win32System : public System, public TerminalHost {
   HostError close(int fd) override;
   HostError statDescriptor(int fd, FileInfo* info) override;
   std::uint32_t userId() override;
-  std::string workingDirectory() override;
+  HostError workingDirectory(std::string* path) override;
   char currentDrive() override;
   std::string driveRoot(char drive) override;
   std::size_t nameMax() override;

@@ -197,15 +197,22 @@ HostError Win32System::statDescriptor(int fd, FileInfo* info) {
 
 std::uint32_t Win32System::userId() { return 0; }
 
-std::string Win32System::workingDirectory() {
+HostError Win32System::openWorkingDirectory(int* fd) {
+  std::string path;
+  if (HostError error = workingDirectory(&path); error != HostError::None) return error;
+  return openPath(path, OpenMode::Directory, true, fd);
+}
+
+HostError Win32System::workingDirectory(std::string* path) {
   DWORD size = GetCurrentDirectoryA(0, nullptr);
-  std::string path(size, '\0');
-  DWORD length = GetCurrentDirectoryA(size, path.data());
-  if (length == 0 || length >= size) return driveRoot(currentDrive());
-  path.resize(length);
-  std::replace(path.begin(), path.end(), '\\', '/');
-  if (path.size() > 3 && path.back() == '/') path.pop_back();
-  return path;
+  std::string name(size, '\0');
+  DWORD length = GetCurrentDirectoryA(size, name.data());
+  if (length == 0 || length >= size) return length == 0 ? lastHostError() : HostError::NameTooLong;
+  name.resize(length);
+  std::replace(name.begin(), name.end(), '\\', '/');
+  if (name.size() > 3 && name.back() == '/') name.pop_back();
+  *path = std::move(name);
+  return HostError::None;
 }
 
 char Win32System::currentDrive() {

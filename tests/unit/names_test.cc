@@ -18,15 +18,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
-/// The real file system, with a working directory of the test's choosing, a
-/// directory that can be made unlistable, and a record of what was listed.
+/// The real file system, with a working directory of the test's choosing
+/// (and a name for it, which may be another), a directory that can be made
+/// unlistable, and a record of what was listed.
 class NamesSystem : public testing::FakeSystem {
  public:
   std::string workingDir = "/";
+  std::string workingName;
   std::string unlistable;
   std::vector<std::string> listed;
 
-  std::string workingDirectory() override { return workingDir; }
+  HostError workingDirectory(std::string* path) override {
+    *path = workingName.empty() ? workingDir : workingName;
+    return HostError::None;
+  }
+  HostError openWorkingDirectory(int* fd) override { return openRoot(workingDir, fd); }
   HostError listDirectory(int directory, std::vector<std::string>* names) override {
     std::string path = fs::read_symlink("/proc/self/fd/" + std::to_string(directory)).string();
     listed.push_back(path);
@@ -172,10 +178,13 @@ TEST_F(NamesTest, CompletesNamesFromTheRoot) {
   }
 }
 
-TEST_F(NamesTest, TakesTheWorkingDirectoryAsTheHostGivesIt) {
-  system_.workingDir = root_ + "/SUB";
-  EXPECT_EQ(complete("INNER.TXT"), root_ + "/SUB/INNER.TXT");
-  EXPECT_EQ(complete("..\\TWIN"), root_ + "/TWIN");
+// The walk starts at the working directory's handle; only the path in notes takes its name.
+TEST_F(NamesTest, WalksFromTheWorkingDirectoryItselfAndNamesItAsTheHostGivesIt) {
+  system_.workingDir = root_ + "/sub";
+  system_.workingName = "/NAME/AS/GIVEN";
+  EXPECT_EQ(complete("INNER.TXT"), "/NAME/AS/GIVEN/inner.txt");
+  EXPECT_EQ(complete("..\\TWIN"), "/NAME/AS/TWIN");
+  EXPECT_EQ(complete("DEEPER\\..\\NEW.TXT"), "/NAME/AS/GIVEN/NEW.TXT");
 }
 
 TEST_F(NamesTest, KeepsPartsUpperCasedInADirectoryThatCannotBeListed) {

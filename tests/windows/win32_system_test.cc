@@ -107,7 +107,8 @@ TEST_F(Win32SystemTest, EveryExistingDriveIsReal) {
 TEST_F(Win32SystemTest, NamesCompleteOnTheCurrentDriveAndDirectory) {
   std::filesystem::create_directory(at("Logs"));
   std::ofstream(at("Logs\\host.log")) << "x";
-  std::string here = system_.workingDirectory();
+  std::string here;
+  ASSERT_EQ(system_.workingDirectory(&here), HostError::None);
   std::string drive = here.substr(0, 2);
   EXPECT_EQ(here.find('\\'), std::string::npos) << here;
   const std::pair<std::string, std::string> cases[] = {
