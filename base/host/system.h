@@ -71,6 +71,15 @@ class System {
   /// handle (the descriptors in /proc), so a link's text names nothing that
   /// the walk could follow.
   virtual bool hostFollowsLinksIn(int /*directory*/) { return false; }
+  /// The entry of the directory handle that the host itself takes name for
+  /// where no entry is spelt so, as Windows takes a name with trailing dots
+  /// or blanks, or an 8.3 short name; NotFound on a host that takes none.
+  virtual HostError entryNamed(int /*directory*/, const std::string& /*name*/,
+                               std::string* /*entry*/) {
+    return HostError::NotFound;
+  }
+  /// The name that the host gives a new entry made under name.
+  virtual std::string spellingOf(const std::string& name) { return name; }
   /// The names in the directory handle, "." and ".." left out.
   virtual HostError listDirectory(int directory, std::vector<std::string>* names) = 0;
   /// True when name, in whatever directory, stands for a device that the

@@ -45,6 +45,10 @@ class Win32System : public System, public TerminalHost {
                    FileInfo* info) override;
   HostError readLinkAt(int directory, const std::string& name, std::string* target) override;
   std::string rootOf(const std::string& path) override;
+  /// What FindFirstFile finds for the name: trailing dots and blanks dropped, a short name's long one.
+  HostError entryNamed(int directory, const std::string& name, std::string* entry) override;
+  /// Trailing dots and blanks dropped.
+  std::string spellingOf(const std::string& name) override;
   HostError listDirectory(int directory, std::vector<std::string>* names) override;
   /// Every device but NUL, which Windows finds in every directory: no port,
   /// printer or console is ever read or written as a file.

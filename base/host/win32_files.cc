@@ -131,6 +131,22 @@ bool Win32System::isDeviceName(const std::string& name) {
   return !device.empty() && device != NullDevice;
 }
 
+HostError Win32System::entryNamed(int directory, const std::string& name, std::string* entry) {
+  std::string path = pathUnder(directory, name);
+  if (path.empty()) return HostError::Other;
+  WIN32_FIND_DATAA found{};
+  HANDLE search = FindFirstFileA(path.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return lastHostError();
+  FindClose(search);
+  *entry = found.cFileName;
+  return HostError::None;
+}
+
+std::string Win32System::spellingOf(const std::string& name) {
+  std::size_t last = name.find_last_not_of(". ");
+  return last == std::string::npos ? name : name.substr(0, last + 1);
+}
+
 HostError Win32System::listDirectory(int directory, std::vector<std::string>* names) {
   std::string pattern = pathUnder(directory, "*");
   if (pattern.empty()) return HostError::Other;

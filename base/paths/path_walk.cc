@@ -241,7 +241,12 @@ std::string PathWalk::match(const NamePart& part) {
   }
   auto smallest = std::min_element(twins.begin(), twins.end(),
                                    [](const std::string* a, const std::string* b) { return *a < *b; });
-  return smallest == twins.end() ? std::string() : **smallest;
+  if (smallest != twins.end()) return **smallest;
+  // What the host makes of the name (trailing dots, a short name), where it is one of the entries.
+  std::string entry;
+  bool taken = system_.entryNamed(fd_, part.text, &entry) == HostError::None &&
+               std::find(names.begin(), names.end(), entry) != names.end();
+  return taken ? entry : std::string();
 }
 
 void PathWalk::walkLast(Step step) {
@@ -251,7 +256,8 @@ void PathWalk::walkLast(Step step) {
     std::string entry = directoryFound() ? match(part) : std::string();
     if (entry.empty() || system_.statAt(fd_, entry, false, &look_) != HostError::None) {
       if (part.given && beginsWithDot(part.text)) missingDotPart_ = true;
-      entry_ = part.given ? upperCase(part.text) : part.text;  // a new file takes the capitals
+      // A new file takes the capitals, and the host's spelling.
+      entry_ = system_.spellingOf(part.given ? upperCase(part.text) : part.text);
       return;
     }
     entry_ = entry;
