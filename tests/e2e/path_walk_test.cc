@@ -371,6 +371,7 @@ void removeLinkedChain(int bottom, int depth, const std::string& leaf) {
 // a walk that kept a path and a handle for each directory could not take
 // within 6 MiB.
 TEST(FewHandles, ThousandsOfPartsThroughLinksTakeLittleMemory) {
+  if (dataLimitTellsNothing()) GTEST_SKIP() << "a data limit tells nothing here";
   Sandbox sandbox;
   Reference reference = referenceRun(sandbox, transfers(1, 3));
   int top = open(sandbox.directory().c_str(), O_RDONLY | O_DIRECTORY);
