@@ -86,6 +86,17 @@ std::string directoryOf(System& system, const std::string& path) {
                                     : place(system, path.substr(0, slash));
 }
 
+/// The descriptor that a path of the proc file system's descriptor links
+/// names ("/proc/self/fd/3"), or empty.
+std::string descriptorNamed(std::string_view path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos) return {};
+  std::string_view directory = path.substr(0, slash), number = path.substr(slash + 1);
+  bool digits = !number.empty() && number.find_first_not_of("0123456789") == std::string_view::npos;
+  bool procfs = directory == "/proc/self/fd" || directory == "/proc/thread-self/fd";
+  return digits && procfs ? std::string(number) : std::string();
+}
+
 /// Why the walk stopped at a part of another user, by the owner rule.
 std::string strangersPartNote(System& system, const RunError& error) {
   const StrangersPart& part = error.strangersPart;
@@ -175,6 +186,12 @@ std::string specialFileOf(System& system, const std::string& path) {
 /// Why an open, read, write or close failed, in words, for the host path.
 std::string causeOf(System& system, ErrorCode code, const std::string& path) {
   std::string name = place(system, path);
+  std::string descriptor = descriptorNamed(path);
+  if (!descriptor.empty() && (code == ErrorCode::FileNotFound || code == ErrorCode::PathNotFound)) {
+    return name + " names descriptor " + descriptor + ", which this run was not given: start "
+           "it with that descriptor open, as with " + descriptor + "<file or " + descriptor +
+           ">file";
+  }
   switch (code) {
     case ErrorCode::FileNotFound: {
       std::string special = specialFileOf(system, path);

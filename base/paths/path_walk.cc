@@ -269,6 +269,9 @@ void PathWalk::walkLast(Step step) {
       FileInfo followed;
       if (system_.statAt(fd_, entry, true, &followed) == HostError::None) look_ = followed;
       hostFollows_ = true;
+      // The walk's own handle is no descriptor that the run was given.
+      ownHandle_ = look_.device == info_.device && look_.inode == info_.inode;
+      exists_ = !ownHandle_;
       return pass(look_, step);
     }
     part = followLink(entry, look_, step);
@@ -277,6 +280,7 @@ void PathWalk::walkLast(Step step) {
 
 HostError PathWalk::open(OpenMode mode, bool mayWait, int* fd) {
   if (system_.isDeviceName(entry_)) return HostError::NameTooLong;
+  if (ownHandle_) return HostError::NotFound;
   if (!directoryFound()) return blocked_ == HostError::NotFound ? HostError::NotDirectory : blocked_;
   return system_.openAt(fd_, entry_, mode, mayWait, hostFollows_, fd);
 }

@@ -124,6 +124,8 @@ class PathWalk {
   std::string entry_;
   bool exists_ = false;
   bool hostFollows_ = false;
+  /// The entry is a descriptor's link in /proc to the walk's own directory handle.
+  bool ownHandle_ = false;
   FileInfo look_;
 };
 

@@ -164,6 +164,32 @@ TEST(HostsOwnLinks, StandardInputIsReadAsTheLog) {
   }
 }
 
+// A descriptor that the run was not given is named as such, never as one of
+// the walk's own handles.
+TEST(HostsOwnLinks, ADescriptorTheRunWasNotGivenIsNamedInTheNote) {
+  Sandbox sandbox;
+  sandbox.write("host.log", transfers(1, 3));
+  const struct {
+    std::string configuration;
+    std::string message;
+    std::string setting;
+  } cases[] = {
+      {configuration("host.log", "/proc/self/fd/3", "rep.ans"), "Path not found",
+       "OUTPUTASCII=/PROC/SELF/FD/3"},
+      {configuration("/dev/fd/3", "rep.txt", "rep.ans"), "File not found", "LOGPATH=/DEV/FD/3"},
+  };
+  for (const auto& c : cases) {
+    sandbox.write("run.cfg", c.configuration);
+    RunResult result = runTavrik(sandbox, {"run.cfg"});
+    EXPECT_EQ(result.exitCode, 255);
+    EXPECT_EQ(maskAddress(result.output), startBanner() + errorReport(c.message));
+    EXPECT_EQ(result.errors, "tavrik: " + c.setting +
+                                 " in RUN.CFG: /proc/self/fd/3 names descriptor 3, which this run "
+                                 "was not given: start it with that descriptor open, as with "
+                                 "3<file or 3>file\n");
+  }
+}
+
 class AnotherUser : public ::testing::Test {
  protected:
   void SetUp() override {
