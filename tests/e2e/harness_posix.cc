@@ -93,6 +93,8 @@ RunningTavrik::RunningTavrik(const Sandbox& sandbox, const std::vector<std::stri
     if (!options.standardOutputFile.empty()) redirect(options.standardOutputFile, 1);
     if (!options.standardErrorFile.empty()) redirect(options.standardErrorFile, 2);
     for (int signal : options.ignoredSignals) ::signal(signal, SIG_IGN);
+    // No descriptor of the test's own (one that ctest passes on) reaches the run.
+    for (int fd = 3; fd < 1024; ++fd) close(fd);
     if (options.fileSizeLimit) {
       struct rlimit limit {*options.fileSizeLimit, *options.fileSizeLimit};
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
