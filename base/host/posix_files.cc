@@ -76,6 +76,19 @@ HostError PosixSystem::statAt(int directory, const std::string& name, bool follo
   return HostError::None;
 }
 
+HostError PosixSystem::lookAt(int directory, const std::string& name, FileInfo* info,
+                              std::string* linkText) {
+  int entry = ::openat(directory, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (entry < 0) return hostErrorOf(errno);
+  HostError error = statDescriptor(entry, info);
+  // A link whose text cannot be read gives none, which the walk refuses.
+  if (error == HostError::None && info->symbolicLink && readLinkAt(entry, "", linkText) != HostError::None) {
+    linkText->clear();
+  }
+  ::close(entry);
+  return error;
+}
+
 HostError PosixSystem::readLinkAt(int directory, const std::string& name, std::string* target) {
   std::vector<char> buffer(PATH_MAX + 1);
   ssize_t n = ::readlinkat(directory, name.c_str(), buffer.data(), buffer.size());

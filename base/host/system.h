@@ -62,6 +62,19 @@ class System {
                            FileInfo* info) = 0;
   /// The text that the symbolic link name in the directory handle holds.
   virtual HostError readLinkAt(int directory, const std::string& name, std::string* target) = 0;
+  /// Describes name in the directory handle as itself and, when it is a
+  /// symbolic link, gives its text; a host that can do both from one look
+  /// at the name does, so the text is the link's that was described.
+  virtual HostError lookAt(int directory, const std::string& name, FileInfo* info,
+                           std::string* linkText) {
+    HostError error = statAt(directory, name, false, info);
+    // A link whose text cannot be read gives none, which the walk refuses.
+    if (error == HostError::None && info->symbolicLink &&
+        readLinkAt(directory, name, linkText) != HostError::None) {
+      linkText->clear();
+    }
+    return error;
+  }
   /// The root that an absolute host path in a link begins with; empty for a
   /// relative one, and "/" for the root of the walk's own drive.
   virtual std::string rootOf(const std::string& path) {

@@ -30,6 +30,9 @@ class PosixSystem : public System, public TerminalHost {
   HostError statAt(int directory, const std::string& name, bool followLink,
                    FileInfo* info) override;
   HostError readLinkAt(int directory, const std::string& name, std::string* target) override;
+  /// Through one handle on the entry itself (O_PATH).
+  HostError lookAt(int directory, const std::string& name, FileInfo* info,
+                   std::string* linkText) override;
   /// The proc file system's links, as fstatfs tells it.
   bool hostFollowsLinksIn(int directory) override;
   HostError listDirectory(int directory, std::vector<std::string>* names) override;

@@ -107,7 +107,8 @@ void PathWalk::descend(const std::string& entry, Step step) {
     system_.statDescriptor(next, &info);
     return enter(next, info, entry, step);
   }
-  bool seen = system_.statAt(fd_, entry, false, &info) == HostError::None;
+  std::string text;
+  bool seen = system_.lookAt(fd_, entry, &info, &text) == HostError::None;
   if (seen && info.symbolicLink && system_.hostFollowsLinksIn(fd_)) {
     takeLink(entry, info, step);
     error = system_.openAt(fd_, entry, OpenMode::Directory, true, true, &next);
@@ -117,7 +118,7 @@ void PathWalk::descend(const std::string& entry, Step step) {
     }
     seen = false;
   } else if (seen && info.symbolicLink) {
-    return walkPart(followLink(entry, info, step), step);
+    return walkPart(followLink(entry, info, text, step), step);
   }
   missing_.push_back(entry);
   blocked_ = seen && !info.directory ? HostError::NotDirectory : error;
@@ -148,12 +149,10 @@ void PathWalk::takeLink(const std::string& entry, const FileInfo& link, Step ste
   fromLink_ = pathOf(entry);
 }
 
-NamePart PathWalk::followLink(const std::string& entry, const FileInfo& link, Step step) {
+NamePart PathWalk::followLink(const std::string& entry, const FileInfo& link,
+                              const std::string& text, Step step) {
   takeLink(entry, link, step);
-  std::string text;
-  if (system_.readLinkAt(fd_, entry, &text) != HostError::None || text.empty()) {
-    fail(ErrorCode::PathFileAccessError, step, pathOf(entry));
-  }
+  if (text.empty()) fail(ErrorCode::PathFileAccessError, step, pathOf(entry));
   const std::string root = system_.rootOf(text);
   if (!root.empty()) goToRoot(root, step);
   std::size_t begin = std::min(root.size(), text.size());
@@ -254,7 +253,8 @@ void PathWalk::walkLast(Step step) {
   for (;;) {
     exists_ = false;
     std::string entry = directoryFound() ? match(part) : std::string();
-    if (entry.empty() || system_.statAt(fd_, entry, false, &look_) != HostError::None) {
+    std::string text;
+    if (entry.empty() || system_.lookAt(fd_, entry, &look_, &text) != HostError::None) {
       if (part.given && beginsWithDot(part.text)) missingDotPart_ = true;
       // A new file takes the capitals, and the host's spelling.
       entry_ = system_.spellingOf(part.given ? upperCase(part.text) : part.text);
@@ -274,7 +274,7 @@ void PathWalk::walkLast(Step step) {
       exists_ = !ownHandle_;
       return pass(look_, step);
     }
-    part = followLink(entry, look_, step);
+    part = followLink(entry, look_, text, step);
   }
 }
 

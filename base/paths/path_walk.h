@@ -90,7 +90,8 @@ class PathWalk {
   void takeLink(const std::string& entry, const FileInfo& link, Step step);
   /// The one link step: takes the link, walks its text but the last part
   /// from the link's directory or the root, and gives that part.
-  NamePart followLink(const std::string& entry, const FileInfo& link, Step step);
+  NamePart followLink(const std::string& entry, const FileInfo& link, const std::string& text,
+                      Step step);
   /// Makes the directory handle fd the current one, by the owner rule.
   void moveTo(int fd, const FileInfo& info, Step step);
   /// Moves into the directory handle fd, reached by name.

@@ -33,6 +33,9 @@ class WindowsPaths : public testing::FakeSystem {
     info->directory = true;
     return HostError::None;
   }
+  HostError lookAt(int directory, const std::string& name, FileInfo* info, std::string*) override {
+    return statAt(directory, name, false, info);
+  }
   HostError listDirectory(int, std::vector<std::string>*) override { return HostError::NotFound; }
   HostError statDescriptor(int fd, FileInfo* info) override {
     if (fd < FirstDirectory) return FakeSystem::statDescriptor(fd, info);

@@ -187,6 +187,43 @@ TEST_F(NamesTest, WalksFromTheWorkingDirectoryItselfAndNamesItAsTheHostGivesIt) 
   EXPECT_EQ(complete("DEEPER\\..\\NEW.TXT"), "/NAME/AS/GIVEN/NEW.TXT");
 }
 
+/// Puts another link in the place of link as soon as a look describes it.
+class SwappingLink : public NamesSystem {
+ public:
+  std::string link;
+  std::string otherTarget;
+  bool swapped = false;
+
+  HostError statAt(int directory, const std::string& name, bool followLink,
+                   FileInfo* info) override {
+    return swapOnce(NamesSystem::statAt(directory, name, followLink, info), *info);
+  }
+  HostError statDescriptor(int fd, FileInfo* info) override {
+    return swapOnce(NamesSystem::statDescriptor(fd, info), *info);
+  }
+
+ private:
+  HostError swapOnce(HostError result, const FileInfo& info) {
+    if (result == HostError::None && info.symbolicLink && !swapped) {
+      swapped = true;
+      fs::remove(link);
+      fs::create_symlink(otherTarget, link);
+    }
+    return result;
+  }
+};
+
+// What the walk checks of a link (its owner) and the text it follows come from one look.
+TEST_F(NamesTest, FollowsTheTextOfTheLinkThatItLookedAt) {
+  fs::create_symlink("readme.txt", root_ + "/swapped");
+  SwappingLink system;
+  system.workingDir = root_;
+  system.link = root_ + "/swapped";
+  system.otherTarget = "Mixed.Dat";
+  EXPECT_EQ(completeName(system, "SWAPPED", {Subject::None, Action::None}), root_ + "/readme.txt");
+  EXPECT_TRUE(system.swapped);
+}
+
 TEST_F(NamesTest, KeepsPartsUpperCasedInADirectoryThatCannotBeListed) {
   system_.unlistable = root_ + "/locked";
   EXPECT_EQ(complete("LOCKED\\FILE"), root_ + "/locked/FILE");
