@@ -224,6 +224,73 @@ TEST_F(NamesTest, FollowsTheTextOfTheLinkThatItLookedAt) {
   EXPECT_TRUE(system.swapped);
 }
 
+/// Every entry whose name begins with "their" belongs to another user.
+class TheirEntries : public NamesSystem {
+ public:
+  static constexpr std::uint32_t Other = 4242;
+
+  HostError statDescriptor(int fd, FileInfo* info) override {
+    HostError result = NamesSystem::statDescriptor(fd, info);
+    std::string path = fs::read_symlink("/proc/self/fd/" + std::to_string(fd)).string();
+    return owned(result, fs::path(path).filename().string(), info);
+  }
+  HostError lookAt(int directory, const std::string& name, FileInfo* info,
+                   std::string* linkText) override {
+    return owned(NamesSystem::lookAt(directory, name, info, linkText), name, info);
+  }
+  HostError statAt(int directory, const std::string& name, bool followLink,
+                   FileInfo* info) override {
+    return owned(NamesSystem::statAt(directory, name, followLink, info), name, info);
+  }
+
+ private:
+  HostError owned(HostError result, const std::string& name, FileInfo* info) {
+    if (result == HostError::None) info->owner = name.starts_with("their") ? Other : userId();
+    return result;
+  }
+};
+
+// From another user's directory or link the walk goes on only to what that user owns.
+TEST_F(NamesTest, PassesFromAnotherUsersPartOnlyToPartsOfTheirs) {
+  fs::path r = root_;
+  fs::create_directory(r / "theirs");
+  makeFile(r / "theirs" / "theirfile");
+  makeFile(r / "theirs" / "mine.txt");
+  fs::create_symlink("theirfile", r / "theirs" / "theirlink");
+  fs::create_symlink("readme.txt", r / "theirlink");
+  fs::create_symlink("../readme.txt", r / "theirs" / "theirup");
+  TheirEntries system;
+  system.workingDir = root_;
+  struct Case {
+    const char* name;
+    std::string path;  ///< the completed path, or the part the walk stopped at
+    bool refused;
+    bool link;
+  };
+  const Case cases[] = {
+      {"THEIRS\\THEIRFILE", root_ + "/theirs/theirfile", false, false},
+      {"THEIRS\\THEIRLINK", root_ + "/theirs/theirfile", false, false},
+      {"THEIRS\\NEW.TXT", root_ + "/theirs/NEW.TXT", false, false},
+      {"THEIRS\\..\\README.TXT", root_ + "/readme.txt", false, false},
+      {"THEIRS\\MINE.TXT", root_ + "/theirs", true, false},
+      {"THEIRLINK", root_ + "/theirlink", true, true},
+      {"THEIRS\\THEIRUP", root_ + "/theirs/theirup", true, true},
+  };
+  for (const Case& c : cases) {
+    try {
+      EXPECT_EQ(completeName(system, c.name, {Subject::None, Action::None}), c.path) << c.name;
+      EXPECT_FALSE(c.refused) << c.name;
+    } catch (const RunError& error) {
+      EXPECT_TRUE(c.refused) << c.name;
+      EXPECT_EQ(error.code, ErrorCode::PathFileAccessError) << c.name;
+      EXPECT_EQ(error.path, c.path) << c.name;
+      EXPECT_TRUE(error.strangersPart.met) << c.name;
+      EXPECT_EQ(error.strangersPart.link, c.link) << c.name;
+      EXPECT_EQ(error.strangersPart.owner, TheirEntries::Other) << c.name;
+    }
+  }
+}
+
 TEST_F(NamesTest, KeepsPartsUpperCasedInADirectoryThatCannotBeListed) {
   system_.unlistable = root_ + "/locked";
   EXPECT_EQ(complete("LOCKED\\FILE"), root_ + "/locked/FILE");
