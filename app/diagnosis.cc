@@ -50,6 +50,71 @@ std::string shown(std::string_view path) {
   return visibleText(text);
 }
 
+bool isAbsolute(std::string_view path) {
+  return path.starts_with('/') || (path.size() >= 3 && path[1] == ':' && path[2] == '/');
+}
+
+/// The working directory in words, when the host gives no name for it.
+std::string unnamedWorkingDirectory(System& system) {
+  std::string path;
+  return system.workingDirectory(&path) == HostError::NotFound
+             ? "the working directory, which was removed"
+             : "the working directory, whose name is longer than the host can give";
+}
+
+bool workingDirectoryNamed(System& system) {
+  std::string path;
+  return system.workingDirectory(&path) == HostError::None;
+}
+
+/// A path as a note shows it; one from a working directory that has no name says so.
+std::string place(System& system, const std::string& path) {
+  if (isAbsolute(path) || workingDirectoryNamed(system)) return shown(path);
+  return (path.empty() ? "" : visibleText(path) + " in ") + unnamedWorkingDirectory(system);
+}
+
+/// True for a path of an entry right in a working directory that has no name.
+bool rightInUnnamedWorkingDirectory(System& system, const std::string& path) {
+  return !isAbsolute(path) && path.find('/') == std::string::npos && !workingDirectoryNamed(system);
+}
+
+/// The directory of a path as a note shows it.
+std::string directoryOf(System& system, const std::string& path) {
+  if (isAbsolute(path) || workingDirectoryNamed(system)) return shown(parentOf(path));
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? unnamedWorkingDirectory(system)
+                                    : place(system, path.substr(0, slash));
+}
+
+/// The descriptor that a path of the proc file system's descriptor links
+/// names ("/proc/self/fd/3"), or empty.
+std::string descriptorNamed(std::string_view path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos) return {};
+  std::string_view directory = path.substr(0, slash), number = path.substr(slash + 1);
+  bool digits = !number.empty() && number.find_first_not_of("0123456789") == std::string_view::npos;
+  bool procfs = directory == "/proc/self/fd" || directory == "/proc/thread-self/fd";
+  return digits && procfs ? std::string(number) : std::string();
+}
+
+/// Why the walk stopped at a part of another user, by the owner rule.
+std::string strangersPartNote(System& system, const RunError& error) {
+  const StrangersPart& part = error.strangersPart;
+  std::string name = system.userName(part.owner);
+  std::string id = std::to_string(part.owner);
+  std::string owner = "user " + (name.empty() ? id : visibleText(name) + " (" + id + ")");
+  if (part.link) {
+    return place(system, error.path) + " is a symbolic link of " + owner +
+           " that leads to what someone else owns: a link of a user other than root and you is "
+           "followed only to that user's own files and directories; name the link's target in "
+           "the configuration instead";
+  }
+  return place(system, error.path) + " is a directory of " + owner +
+         " that holds, on the name's way, what someone else owns: in a directory of a user "
+         "other than root and you, only that user's own entries are used, as the owner can put "
+         "any file in their place";
+}
+
 /// The drives the host has, each with the directory it stands for.
 std::string driveRoots(System& system) {
   std::string list;
@@ -116,14 +181,23 @@ std::string specialFileOf(System& system, const std::string& path) {
 
 /// Why an open, read, write or close failed, in words, for the host path.
 std::string causeOf(System& system, ErrorCode code, const std::string& path) {
-  std::string name = shown(path);
+  std::string name = place(system, path);
+  std::string descriptor = descriptorNamed(path);
+  if (!descriptor.empty() && (code == ErrorCode::FileNotFound || code == ErrorCode::PathNotFound)) {
+    return name + " names descriptor " + descriptor + ", which this run was not given: start "
+           "it with that descriptor open, as with " + descriptor + "<file or " + descriptor +
+           ">file";
+  }
   switch (code) {
     case ErrorCode::FileNotFound: {
       std::string special = specialFileOf(system, path);
-      return special.empty() ? "no such file in " + shown(parentOf(path)) : special;
+      return special.empty() ? "no such file in " + directoryOf(system, path) : special;
     }
     case ErrorCode::PathNotFound:
-      return "the directory " + shown(parentOf(path)) + " does not exist";
+      if (rightInUnnamedWorkingDirectory(system, path)) {
+        return unnamedWorkingDirectory(system) + ", can hold no file";
+      }
+      return "the directory " + directoryOf(system, path) + " does not exist";
     case ErrorCode::PathFileAccessError:
       if (isDirectory(system, path)) return name + " is a directory";
       return "access to " + name + " is denied (see its permissions and its directory's)";
@@ -184,12 +258,13 @@ std::string explainPathKey(System& system, const RunError& error, const PathKey&
     return setting + ": that file is " + std::string(others) +
            " (by another spelling or a link); give each file a name of its own";
   }
+  if (error.strangersPart.met) return setting + ": " + strangersPartNote(system, error);
   if (error.step.action != Action::Open) {
     std::string cause = error.overFileSizeLimit
                             ? shown(error.path) + " has reached the file-size limit (ulimit -f)"
                             : causeOf(system, error.code, error.path);
-    return std::string(verbOf(error.step.action)) + " " + shown(error.path) + " (" + setting +
-           "): " + cause;
+    return std::string(verbOf(error.step.action)) + " " + place(system, error.path) + " (" +
+           setting + "): " + cause;
   }
   return setting + ": " + causeOf(system, error.code, error.path);
 }
@@ -200,9 +275,13 @@ std::string explainConfigurationFile(System& system, const RunError& error,
   if (error.code == ErrorCode::BadFileName) {
     return name + ": " + nameRuleBroken(system, configFileName);
   }
+  if (error.strangersPart.met) {
+    return std::string(verbOf(error.step.action)) + " the configuration file " + name + ": " +
+           strangersPartNote(system, error);
+  }
   std::string path = error.path.empty() ? std::string(configFileName) : error.path;
-  return std::string(verbOf(error.step.action)) + " the configuration file " + shown(path) +
-         ": " + causeOf(system, error.code, path);
+  return std::string(verbOf(error.step.action)) + " the configuration file " +
+         place(system, path) + ": " + causeOf(system, error.code, path);
 }
 
 }  // namespace
@@ -230,7 +309,8 @@ std::string explainMissingConfiguration(System& system, std::string_view configF
   }
   std::size_t split = name.find_last_of("/\\");
   std::string leaf = split == std::string::npos ? name : name.substr(split + 1);
-  std::string directory = system.workingDirectory();
+  std::string directory;
+  bool named = system.workingDirectory(&directory) == HostError::None;
   if (split != std::string::npos) {
     try {
       directory = completeName(system, name.substr(0, split + 1), {Subject::Configuration,
@@ -239,9 +319,10 @@ std::string explainMissingConfiguration(System& system, std::string_view configF
       directory = name.substr(0, split + 1);
     }
   }
-  std::string note =
-      "no configuration file: looked for " + visibleText(leaf) + " in " + shown(directory);
-  if (!isDirectory(system, directory)) note += ", a directory that does not exist";
+  bool unnamedHere = !named && split == std::string::npos;
+  std::string note = "no configuration file: looked for " + visibleText(leaf) + " in " +
+                     (unnamedHere ? unnamedWorkingDirectory(system) : place(system, directory));
+  if (!unnamedHere && !isDirectory(system, directory)) note += ", a directory that does not exist";
   if (name.find(' ') != std::string::npos) {
     note += " (the whole command line, blanks included, is the one name of the configuration "
             "file)";

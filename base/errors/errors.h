@@ -66,6 +66,14 @@ std::string_view errorMessage(ErrorCode code);
 /// The address of a step: four upper-case hex digits, a colon and four more.
 std::string errorAddress(Step step);
 
+/// The part of another user (neither root nor the user running the program)
+/// from which a walk would have passed into a part of a different owner.
+struct StrangersPart {
+  bool met = false;
+  bool link = false;  ///< a symbolic link, else a directory
+  std::uint32_t owner = 0;
+};
+
 /// Thrown by a failing operation; only the program's outermost frame catches
 /// it, to write the error report and end with exit code 255.
 struct RunError {
@@ -75,6 +83,8 @@ struct RunError {
   std::string path;
   /// A write went past the file-size limit (ulimit -f), which code reports as a full disk.
   bool overFileSizeLimit = false;
+  /// Set when the walk stopped at path, a part of another user, by the owner rule.
+  StrangersPart strangersPart = {};
 };
 
 /// Thrown at the next step after the break key (Ctrl-C).

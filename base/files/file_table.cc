@@ -61,12 +61,6 @@ bool plantedByOthers(System& system, const PathWalk& walk) {
   return !trusted || (file.regular && file.links > 1);
 }
 
-std::string pathOf(const PathWalk& walk) {
-  std::string path = walk.path();
-  if (path.empty() || path.back() != '/') path += '/';
-  return walk.entry() == "." ? walk.path() : path + walk.entry();
-}
-
 bool sameIdentity(const FileInfo& a, const FileInfo& b) {
   return a.device == b.device && a.inode == b.inode;
 }
@@ -132,7 +126,7 @@ std::unique_ptr<PathWalk> FileTable::prepareOpen(std::string_view name, int chan
   if (fileAt(channel) != nullptr) fail(ErrorCode::FileAlreadyOpen, step);
   if (beforeWaiting_) beforeWaiting_();  // the open of a FIFO waits for its other end
   auto walk = walkName(system_, name, step);
-  if (plantedByOthers(system_, *walk)) fail(ErrorCode::PathFileAccessError, step, pathOf(*walk));
+  if (plantedByOthers(system_, *walk)) fail(ErrorCode::PathFileAccessError, step, walk->entryPath());
   return walk;
 }
 
@@ -168,7 +162,7 @@ void FileTable::openForReading(std::string_view name, int channel, bool /*shared
   // No open denies others access: the host has no sharing modes.
   Step step{subject, Action::Open};
   std::unique_ptr<PathWalk> walk = prepareOpen(name, channel, step);
-  std::string path = pathOf(*walk);
+  std::string path = walk->entryPath();
   if (clashes(path, walk->exists() ? &walk->look() : nullptr, false)) {
     fail(ErrorCode::FileAlreadyOpen, step, path);
   }
@@ -195,7 +189,7 @@ void FileTable::openForWriting(std::string_view name, int channel, Subject subje
   Step step{subject, Action::Open};
   for (int attempt = 0; attempt < OpenAttempts; ++attempt) {
     std::unique_ptr<PathWalk> walk = prepareOpen(name, channel, step);
-    std::string path = pathOf(*walk);
+    std::string path = walk->entryPath();
     if (inUse(path, walk->exists() ? &walk->look() : nullptr)) {
       fail(ErrorCode::FileAlreadyOpen, step, path);
     }

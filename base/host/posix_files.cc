@@ -4,7 +4,9 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,6 +17,9 @@
 
 namespace tavrik {
 namespace {
+
+/// What fstatfs tells of the proc file system.
+constexpr long ProcFileSystem = 0x9fa0;
 
 int openFlags(OpenMode mode) {
   switch (mode) {
@@ -32,6 +37,13 @@ using namespace posix;
 
 HostError PosixSystem::openRoot(const std::string& root, int* fd) {
   *fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  return *fd < 0 ? hostErrorOf(errno) : HostError::None;
+}
+
+// A handle that reads nothing: a working directory that may be searched but
+// not read still leads to the names in it.
+HostError PosixSystem::openWorkingDirectory(int* fd) {
+  *fd = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
   return *fd < 0 ? hostErrorOf(errno) : HostError::None;
 }
 
@@ -64,6 +76,19 @@ HostError PosixSystem::statAt(int directory, const std::string& name, bool follo
   return HostError::None;
 }
 
+HostError PosixSystem::lookAt(int directory, const std::string& name, FileInfo* info,
+                              std::string* linkText) {
+  int entry = ::openat(directory, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (entry < 0) return hostErrorOf(errno);
+  HostError error = statDescriptor(entry, info);
+  // A link whose text cannot be read gives none, which the walk refuses.
+  if (error == HostError::None && info->symbolicLink && readLinkAt(entry, "", linkText) != HostError::None) {
+    linkText->clear();
+  }
+  ::close(entry);
+  return error;
+}
+
 HostError PosixSystem::readLinkAt(int directory, const std::string& name, std::string* target) {
   std::vector<char> buffer(PATH_MAX + 1);
   ssize_t n = ::readlinkat(directory, name.c_str(), buffer.data(), buffer.size());
@@ -71,6 +96,11 @@ HostError PosixSystem::readLinkAt(int directory, const std::string& name, std::s
   if (static_cast<std::size_t>(n) == buffer.size()) return HostError::NameTooLong;
   target->assign(buffer.data(), static_cast<std::size_t>(n));
   return HostError::None;
+}
+
+bool PosixSystem::hostFollowsLinksIn(int directory) {
+  struct statfs fs {};
+  return ::fstatfs(directory, &fs) == 0 && static_cast<long>(fs.f_type) == ProcFileSystem;
 }
 
 HostError PosixSystem::listDirectory(int directory, std::vector<std::string>* names) {
@@ -125,10 +155,24 @@ HostError PosixSystem::statDescriptor(int fd, FileInfo* info) {
 
 std::uint32_t PosixSystem::userId() { return static_cast<std::uint32_t>(::geteuid()); }
 
-std::string PosixSystem::workingDirectory() {
+std::string PosixSystem::userName(std::uint32_t user) {
+  struct passwd entry {};
+  struct passwd* found = nullptr;
+  std::vector<char> buffer(16384);
+  if (::getpwuid_r(static_cast<uid_t>(user), &entry, buffer.data(), buffer.size(), &found) != 0 ||
+      found == nullptr) {
+    return {};
+  }
+  return found->pw_name;
+}
+
+HostError PosixSystem::workingDirectory(std::string* path) {
   std::vector<char> buffer(PATH_MAX + 1);
-  if (::getcwd(buffer.data(), buffer.size()) == nullptr) return "/";
-  return buffer.data();
+  if (::getcwd(buffer.data(), buffer.size()) != nullptr) {
+    *path = buffer.data();
+    return HostError::None;
+  }
+  return errno == ERANGE ? HostError::NameTooLong : hostErrorOf(errno);
 }
 
 char PosixSystem::currentDrive() { return 'C'; }

@@ -24,11 +24,17 @@ class PosixSystem : public System, public TerminalHost {
   [[noreturn]] static void endBySignal(int signal);
 
   HostError openRoot(const std::string& root, int* fd) override;
+  HostError openWorkingDirectory(int* fd) override;
   HostError openAt(int directory, const std::string& name, OpenMode mode, bool mayWait,
                    bool followLink, int* fd) override;
   HostError statAt(int directory, const std::string& name, bool followLink,
                    FileInfo* info) override;
   HostError readLinkAt(int directory, const std::string& name, std::string* target) override;
+  /// Through one handle on the entry itself (O_PATH).
+  HostError lookAt(int directory, const std::string& name, FileInfo* info,
+                   std::string* linkText) override;
+  /// The proc file system's links, as fstatfs tells it.
+  bool hostFollowsLinksIn(int directory) override;
   HostError listDirectory(int directory, std::vector<std::string>* names) override;
   HostError read(int fd, char* data, std::size_t size, std::size_t* count) override;
   HostError write(int fd, const char* data, std::size_t size, std::size_t* count) override;
@@ -38,7 +44,8 @@ class PosixSystem : public System, public TerminalHost {
   HostError close(int fd) override;
   HostError statDescriptor(int fd, FileInfo* info) override;
   std::uint32_t userId() override;
-  std::string workingDirectory() override;
+  std::string userName(std::uint32_t user) override;
+  HostError workingDirectory(std::string* path) override;
   /// The one drive, "C:", is the root of the file system.
   char currentDrive() override;
   std::string driveRoot(char drive) override;

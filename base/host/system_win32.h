@@ -38,12 +38,17 @@ class Win32System : public System, public TerminalHost {
   [[noreturn]] static void endBySignal(int signal);
 
   HostError openRoot(const std::string& root, int* fd) override;
+  HostError openWorkingDirectory(int* fd) override;
   HostError openAt(int directory, const std::string& name, OpenMode mode, bool mayWait,
                    bool followLink, int* fd) override;
   HostError statAt(int directory, const std::string& name, bool followLink,
                    FileInfo* info) override;
   HostError readLinkAt(int directory, const std::string& name, std::string* target) override;
   std::string rootOf(const std::string& path) override;
+  /// What FindFirstFile finds for the name: trailing dots and blanks dropped, a short name's long one.
+  HostError entryNamed(int directory, const std::string& name, std::string* entry) override;
+  /// Trailing dots and blanks dropped.
+  std::string spellingOf(const std::string& name) override;
   HostError listDirectory(int directory, std::vector<std::string>* names) override;
   /// Every device but NUL, which Windows finds in every directory: no port,
   /// printer or console is ever read or written as a file.
@@ -56,7 +61,7 @@ class Win32System : public System, public TerminalHost {
   HostError close(int fd) override;
   HostError statDescriptor(int fd, FileInfo* info) override;
   std::uint32_t userId() override;
-  std::string workingDirectory() override;
+  HostError workingDirectory(std::string* path) override;
   char currentDrive() override;
   std::string driveRoot(char drive) override;
   std::size_t nameMax() override;

@@ -131,6 +131,22 @@ bool Win32System::isDeviceName(const std::string& name) {
   return !device.empty() && device != NullDevice;
 }
 
+HostError Win32System::entryNamed(int directory, const std::string& name, std::string* entry) {
+  std::string path = pathUnder(directory, name);
+  if (path.empty()) return HostError::Other;
+  WIN32_FIND_DATAA found{};
+  HANDLE search = FindFirstFileA(path.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return lastHostError();
+  FindClose(search);
+  *entry = found.cFileName;
+  return HostError::None;
+}
+
+std::string Win32System::spellingOf(const std::string& name) {
+  std::size_t last = name.find_last_not_of(". ");
+  return last == std::string::npos ? name : name.substr(0, last + 1);
+}
+
 HostError Win32System::listDirectory(int directory, std::vector<std::string>* names) {
   std::string pattern = pathUnder(directory, "*");
   if (pattern.empty()) return HostError::Other;
@@ -197,15 +213,22 @@ HostError Win32System::statDescriptor(int fd, FileInfo* info) {
 
 std::uint32_t Win32System::userId() { return 0; }
 
-std::string Win32System::workingDirectory() {
+HostError Win32System::openWorkingDirectory(int* fd) {
+  std::string path;
+  if (HostError error = workingDirectory(&path); error != HostError::None) return error;
+  return openPath(path, OpenMode::Directory, true, fd);
+}
+
+HostError Win32System::workingDirectory(std::string* path) {
   DWORD size = GetCurrentDirectoryA(0, nullptr);
-  std::string path(size, '\0');
-  DWORD length = GetCurrentDirectoryA(size, path.data());
-  if (length == 0 || length >= size) return driveRoot(currentDrive());
-  path.resize(length);
-  std::replace(path.begin(), path.end(), '\\', '/');
-  if (path.size() > 3 && path.back() == '/') path.pop_back();
-  return path;
+  std::string name(size, '\0');
+  DWORD length = GetCurrentDirectoryA(size, name.data());
+  if (length == 0 || length >= size) return length == 0 ? lastHostError() : HostError::NameTooLong;
+  name.resize(length);
+  std::replace(name.begin(), name.end(), '\\', '/');
+  if (name.size() > 3 && name.back() == '/') name.pop_back();
+  *path = std::move(name);
+  return HostError::None;
 }
 
 char Win32System::currentDrive() {

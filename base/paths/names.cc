@@ -54,62 +54,73 @@ NameFault checkPart(System& system, std::string_view part, bool wildcards) {
   return {};
 }
 
-std::string joinPath(std::string_view directory, std::string_view name) {
-  std::string path(directory);
-  if (path.empty() || path.back() != '/') path += '/';
-  path += name;
-  return path;
-}
-
 bool beginsWithDot(std::string_view part) { return !part.empty() && part.front() == '.'; }
 
-/// A name completed into the parts below its drive's root, "." and ".."
-/// resolved; the last part of a pattern is kept apart, unresolved.
+/// A name completed into the parts from where its walk starts, "." and ".."
+/// resolved as far as the name shows; the last part of a pattern is kept
+/// apart, unresolved.
 struct CompletedName {
-  std::string root;
+  WalkStart start;
   std::vector<NamePart> parts;
   std::string pattern;
   NameFault fault;
 };
 
-/// The working directory's parts below root, taken as the host gives them.
-std::vector<NamePart> workingParts(System& system, const std::string& root) {
-  std::string directory = system.workingDirectory();
-  std::string_view below = directory;
-  if (below.starts_with(root)) below.remove_prefix(root.size());
-  return hostPathParts(below);
+/// Where a name's walk starts: its drive's root, or the working directory
+/// itself when the name is relative on the current drive. The start's path
+/// is the working directory's name, empty when it has none.
+WalkStart startOf(System& system, const NameParts& split) {
+  WalkStart start{split.root, false, split.root};
+  if (split.fromRoot || split.drive != system.currentDrive()) return start;
+  start.fromWorkingDirectory = true;
+  if (system.workingDirectory(&start.path) != HostError::None) start.path.clear();
+  return start;
+}
+
+/// How many parts the start lies below its root; -1 when that is not known.
+int depthOf(const WalkStart& start) {
+  if (!start.fromWorkingDirectory) return 0;
+  if (!start.path.starts_with(start.root)) return -1;
+  return static_cast<int>(hostPathParts(std::string_view(start.path).substr(start.root.size())).size());
+}
+
+/// The host path that the completed parts name, as far as it is known.
+std::string pathOf(const CompletedName& name) {
+  std::string path = name.start.path;
+  for (const NamePart& part : name.parts) {
+    path = part.text == ".." ? parentOf(path) : joinHostPath(path, part.text);
+  }
+  return name.pattern.empty() ? path : joinHostPath(path, name.pattern);
 }
 
 CompletedName completeParts(System& system, std::string_view name, bool pattern, Step step) {
   NameParts split = splitName(system, name, step);
   CompletedName result;
-  result.root = split.root;
   std::size_t walked = split.parts.size() - (pattern ? 1 : 0);
   for (std::size_t i = 0; i < split.parts.size(); ++i) {
     result.fault = checkPart(system, split.parts[i], pattern && i == walked);
     if (result.fault.rule != NameRule::None) return result;
   }
-  if (!split.fromRoot && split.drive == system.currentDrive()) {
-    result.parts = workingParts(system, split.root);
-  }
+  result.start = startOf(system, split);
+  int depth = depthOf(result.start);
   for (std::size_t i = 0; i < walked; ++i) {
     std::string_view part = split.parts[i];
     if (part.empty() || part == ".") continue;
     if (part != "..") {
       result.parts.push_back({std::string(part), true});
-    } else if (result.parts.empty()) {
+    } else if (!result.parts.empty() && result.parts.back().text != "..") {
+      result.parts.pop_back();
+    } else if (depth == 0) {
       result.fault = {NameRule::AboveRoot};
       return result;
     } else {
-      result.parts.pop_back();
+      result.parts.push_back({std::string(part), true});  // above the working directory
+      if (depth > 0) --depth;
     }
   }
-  std::string path = result.root;
-  for (const NamePart& part : result.parts) path = joinPath(path, part.text);
-  if (pattern) {
-    result.pattern = split.parts.back();
-    path = joinPath(path, result.pattern);
-  }
+  if (pattern) result.pattern = split.parts.back();
+  // The whole path counts where the working directory has a name; else what was given.
+  std::string path = pathOf(result);
   if (path.size() > system.pathMax()) result.fault = {NameRule::PathTooLong};
   return result;
 }
@@ -123,7 +134,7 @@ std::unique_ptr<PathWalk> walkCompleted(System& system, const CompletedName& nam
                                         Step step) {
   std::vector<NamePart> parts = name.parts;
   if (pattern) parts.push_back({".", false});
-  return std::make_unique<PathWalk>(system, name.root, parts, step);
+  return std::make_unique<PathWalk>(system, name.start, parts, step);
 }
 
 /// '*' matches any run of bytes, '?' any one byte; name is upper-cased first.
@@ -186,7 +197,7 @@ NameFault brokenNameRule(System& system, std::string_view name, bool pattern) {
 std::unique_ptr<PathWalk> walkName(System& system, std::string_view name, Step step) {
   CompletedName completed = completeParts(system, name, false, step);
   failOnFault(completed.fault, step);
-  if (completed.parts.empty()) completed.parts.push_back({".", false});  // the root itself
+  if (completed.parts.empty()) completed.parts.push_back({".", false});  // the start itself
   auto walk = walkCompleted(system, completed, false, step);
   walk->walkLast(step);
   if (walk->metMissingDotPart()) fail(ErrorCode::BadFileName, step);
@@ -206,7 +217,7 @@ bool describeHostPath(System& system, const std::string& path, FileInfo* info) {
   std::vector<NamePart> parts = hostPathParts(std::string_view(path).substr(root.size()));
   if (parts.empty()) parts.push_back({".", false});
   try {
-    PathWalk walk(system, root, parts, {Subject::None, Action::None});
+    PathWalk walk(system, {root, false, root}, parts, {Subject::None, Action::None});
     walk.walkLast({Subject::None, Action::None});
     if (!walk.exists()) return false;
     *info = walk.look();
@@ -217,13 +228,7 @@ bool describeHostPath(System& system, const std::string& path, FileInfo* info) {
 }
 
 std::string completeName(System& system, std::string_view name, Step step) {
-  CompletedName completed = completeParts(system, name, false, step);
-  failOnFault(completed.fault, step);
-  if (completed.parts.empty()) return completed.root;
-  auto walk = walkCompleted(system, completed, false, step);
-  walk->walkLast(step);
-  if (walk->metMissingDotPart()) fail(ErrorCode::BadFileName, step);
-  return joinPath(walk->path(), walk->entry());
+  return walkName(system, name, step)->entryPath();
 }
 
 Text findFile(System& system, std::string_view name, Step step) {

@@ -42,7 +42,8 @@ NameFault brokenNameRule(System& system, std::string_view name, bool pattern = f
 
 /// Completes name, as it was given, into a host path: a drive letter stands
 /// for the host's root of that drive, a name that does not begin with "\" or
-/// "/" is taken from the working directory (of the current drive), "." and
+/// "/" is walked from the working directory itself (of the current drive) and
+/// named after it as the host names it, "." and
 /// ".." are resolved, and each part is matched to the directory's entries:
 /// an entry equal byte for byte wins, otherwise one that equals it ignoring
 /// the case of a to z (the smallest in byte order; where several do, one that

@@ -25,44 +25,56 @@ std::vector<NamePart> hostPathParts(std::string_view path) {
   return parts;
 }
 
-PathWalk::PathWalk(System& system, const std::string& root, const std::vector<NamePart>& parts,
+std::string joinHostPath(std::string_view directory, std::string_view name) {
+  std::string path(directory);
+  if (!path.empty() && path.back() != '/') path += '/';
+  path += name;
+  return path;
+}
+
+PathWalk::PathWalk(System& system, const WalkStart& start, const std::vector<NamePart>& parts,
                    Step step)
-    : system_(system) {
-  Level top{-1, {}, root};
-  if (HostError error = system_.openRoot(root, &top.fd); error != HostError::None) {
-    fail(ErrorCode::PathNotFound, step, root);
+    : system_(system), root_(start.root), path_(start.path) {
+  HostError error = start.fromWorkingDirectory ? system_.openWorkingDirectory(&fd_)
+                                               : system_.openRoot(start.root, &fd_);
+  if (error != HostError::None) {
+    fd_ = -1;
+    // A working directory that may not be searched leads to nothing, as a directory on the way would.
+    if (!start.fromWorkingDirectory) fail(ErrorCode::PathNotFound, step, start.path);
+    blocked_ = error;
   }
-  system_.statDescriptor(top.fd, &top.info);
-  levels_.push_back(std::move(top));
+  system_.statDescriptor(fd_, &info_);
+  fromOwner_ = info_.owner;
+  if (path_.starts_with(root_)) {
+    std::string above = root_;
+    for (const NamePart& part : hostPathParts(std::string_view(path_).substr(root_.size()))) {
+      cuts_.push_back(above.size());
+      above = joinHostPath(above, part.text);
+    }
+  }
   try {
     for (std::size_t i = 0; i + 1 < parts.size(); ++i) walkPart(parts[i], step);
   } catch (...) {
-    closeAll();  // no destructor runs for a walk that its constructor left
+    if (fd_ >= 0) system_.close(fd_);  // no destructor runs for a walk that its constructor left
     throw;
   }
   if (!parts.empty()) last_ = parts.back();
 }
 
-PathWalk::~PathWalk() { closeAll(); }
-
-void PathWalk::closeAll() {
-  for (const Level& level : levels_) system_.close(level.fd);
-  levels_.clear();
+PathWalk::~PathWalk() {
+  if (fd_ >= 0) system_.close(fd_);
 }
 
-std::string PathWalk::pathOf(const std::string& entry) const {
-  std::string path = levels_.back().path;
-  if (path.empty() || path.back() != '/') path += '/';
-  return path + entry;
-}
+std::string PathWalk::pathOf(const std::string& entry) const { return joinHostPath(path_, entry); }
 
 std::string PathWalk::path() const {
-  std::string path = levels_.back().path;
-  for (const std::string& part : missing_) {
-    if (path.empty() || path.back() != '/') path += '/';
-    path += part;
-  }
+  std::string path = path_;
+  for (const std::string& part : missing_) path = joinHostPath(path, part);
   return path;
+}
+
+std::string PathWalk::entryPath() const {
+  return entry_ == "." ? path() : joinHostPath(path(), entry_);
 }
 
 void PathWalk::walkPart(const NamePart& part, Step step) {
@@ -71,12 +83,12 @@ void PathWalk::walkPart(const NamePart& part, Step step) {
     missing_.pop_back();
     return;
   }
-  if (!missing_.empty()) {
+  if (!directoryFound()) {
     if (part.given && beginsWithDot(part.text)) missingDotPart_ = true;
     missing_.push_back(part.given ? upperCase(part.text) : part.text);
     return;
   }
-  if (part.text == "..") return goUp();
+  if (part.text == "..") return goUp(step);
   std::string entry = match(part);
   if (entry.empty()) {
     if (part.given && beginsWithDot(part.text)) missingDotPart_ = true;
@@ -88,60 +100,120 @@ void PathWalk::walkPart(const NamePart& part, Step step) {
 }
 
 void PathWalk::descend(const std::string& entry, Step step) {
-  Level next{-1, {}, pathOf(entry)};
-  HostError error = system_.openAt(directory(), entry, OpenMode::Directory, true, false, &next.fd);
-  if (error == HostError::None) {
-    system_.statDescriptor(next.fd, &next.info);
-    levels_.push_back(std::move(next));
-    return;
-  }
+  int next = -1;
+  HostError error = system_.openAt(fd_, entry, OpenMode::Directory, true, false, &next);
   FileInfo info;
-  bool seen = system_.statAt(directory(), entry, false, &info) == HostError::None;
-  if (seen && info.symbolicLink) return followLink(entry, info, step);
+  if (error == HostError::None) {
+    system_.statDescriptor(next, &info);
+    return enter(next, info, entry, step);
+  }
+  std::string text;
+  bool seen = system_.lookAt(fd_, entry, &info, &text) == HostError::None;
+  if (seen && info.symbolicLink && system_.hostFollowsLinksIn(fd_)) {
+    takeLink(entry, info, step);
+    error = system_.openAt(fd_, entry, OpenMode::Directory, true, true, &next);
+    if (error == HostError::None) {
+      system_.statDescriptor(next, &info);
+      return enter(next, info, entry, step);
+    }
+    seen = false;
+  } else if (seen && info.symbolicLink) {
+    return walkPart(followLink(entry, info, text, step), step);
+  }
   missing_.push_back(entry);
   blocked_ = seen && !info.directory ? HostError::NotDirectory : error;
 }
 
 void PathWalk::checkLinkRule(const std::string& entry, const FileInfo& link, Step step) {
-  const FileInfo& directory = directoryInfo();
-  bool shared = directory.sticky && directory.othersMayWrite;
-  if (shared && link.owner != system_.userId() && link.owner != directory.owner) {
+  bool shared = info_.sticky && info_.othersMayWrite;
+  if (shared && link.owner != system_.userId() && link.owner != info_.owner) {
     fail(ErrorCode::PathFileAccessError, step, pathOf(entry));
   }
 }
 
-void PathWalk::followLink(const std::string& entry, const FileInfo& link, Step step) {
+void PathWalk::pass(const FileInfo& next, Step step) {
+  bool trusted = fromOwner_ == 0 || fromOwner_ == system_.userId();
+  if (!trusted && next.owner != fromOwner_) {
+    RunError refusal{ErrorCode::PathFileAccessError, step, fromLink_.empty() ? path_ : fromLink_};
+    refusal.strangersPart = {true, !fromLink_.empty(), fromOwner_};
+    throw refusal;
+  }
+  fromOwner_ = next.owner;
+  fromLink_.clear();
+}
+
+void PathWalk::takeLink(const std::string& entry, const FileInfo& link, Step step) {
   if (++links_ > MaxLinks) fail(ErrorCode::BadFileName, step, pathOf(entry));
   checkLinkRule(entry, link, step);
-  std::string text;
-  if (system_.readLinkAt(directory(), entry, &text) != HostError::None || text.empty()) {
-    fail(ErrorCode::PathFileAccessError, step, pathOf(entry));
-  }
-  walkTarget(text, step);
+  pass(link, step);
+  fromLink_ = pathOf(entry);
 }
 
-void PathWalk::walkTarget(const std::string& text, Step step) {
+NamePart PathWalk::followLink(const std::string& entry, const FileInfo& link,
+                              const std::string& text, Step step) {
+  takeLink(entry, link, step);
+  if (text.empty()) fail(ErrorCode::PathFileAccessError, step, pathOf(entry));
   const std::string root = system_.rootOf(text);
   if (!root.empty()) goToRoot(root, step);
-  for (const NamePart& part : hostPathParts(std::string_view(text).substr(root.size()))) {
-    walkPart(part, step);
+  std::size_t begin = std::min(root.size(), text.size());
+  std::size_t slash = text.rfind('/');
+  std::size_t leaf = slash == std::string::npos ? begin : std::max(begin, slash + 1);
+  for (std::size_t at = begin; at < leaf;) {
+    std::size_t end = std::min(text.find('/', at), leaf);
+    if (end > at) walkPart({text.substr(at, end - at), false}, step);
+    at = end + 1;
   }
+  return {leaf == text.size() ? std::string(".") : text.substr(leaf), false};
+}
+
+void PathWalk::moveTo(int fd, const FileInfo& info, Step step) {
+  try {
+    pass(info, step);
+  } catch (...) {
+    system_.close(fd);
+    throw;
+  }
+  system_.close(fd_);
+  fd_ = fd;
+  info_ = info;
+}
+
+void PathWalk::enter(int fd, const FileInfo& info, std::string_view name, Step step) {
+  moveTo(fd, info, step);
+  cuts_.push_back(path_.size());
+  if (!path_.empty() && path_.back() != '/') path_ += '/';
+  path_ += name;
 }
 
 void PathWalk::goToRoot(const std::string& root, Step step) {
-  while (levels_.size() > 1) goUp();
-  if (root == "/" || root == levels_.front().path) return;
-  Level top{-1, {}, root};
-  if (system_.openRoot(root, &top.fd) != HostError::None) fail(ErrorCode::PathNotFound, step, root);
-  system_.statDescriptor(top.fd, &top.info);
-  system_.close(levels_.front().fd);
-  levels_.front() = std::move(top);
+  const std::string& where = root == "/" ? root_ : root;
+  int top = -1;
+  if (system_.openRoot(where, &top) != HostError::None) fail(ErrorCode::PathNotFound, step, where);
+  FileInfo info;
+  system_.statDescriptor(top, &info);
+  moveTo(top, info, step);
+  path_ = where;
+  cuts_.clear();
 }
 
-void PathWalk::goUp() {
-  if (levels_.size() <= 1) return;  // ".." of the root is the root
-  system_.close(levels_.back().fd);
-  levels_.pop_back();
+void PathWalk::goUp(Step step) {
+  if (cuts_.empty() && path_ == root_) return;  // ".." of the root is the root
+  int up = -1;
+  HostError error = system_.openAt(fd_, "..", OpenMode::Directory, true, false, &up);
+  if (error != HostError::None) {
+    missing_.push_back("..");
+    blocked_ = error;
+    return;
+  }
+  FileInfo info;
+  system_.statDescriptor(up, &info);
+  moveTo(up, info, step);
+  if (cuts_.empty()) {
+    path_ = joinHostPath(path_, "..");  // above a working directory that has no name
+    return;
+  }
+  path_.resize(cuts_.back());
+  cuts_.pop_back();
 }
 
 std::string PathWalk::match(const NamePart& part) {
@@ -168,50 +240,51 @@ std::string PathWalk::match(const NamePart& part) {
   }
   auto smallest = std::min_element(twins.begin(), twins.end(),
                                    [](const std::string* a, const std::string* b) { return *a < *b; });
-  return smallest == twins.end() ? std::string() : **smallest;
+  if (smallest != twins.end()) return **smallest;
+  // What the host makes of the name (trailing dots, a short name), where it is one of the entries.
+  std::string entry;
+  bool taken = system_.entryNamed(fd_, part.text, &entry) == HostError::None &&
+               std::find(names.begin(), names.end(), entry) != names.end();
+  return taken ? entry : std::string();
 }
 
 void PathWalk::walkLast(Step step) {
   NamePart part = last_;
   for (;;) {
     exists_ = false;
-    std::string entry = missing_.empty() ? match(part) : std::string();
-    if (entry.empty() || system_.statAt(directory(), entry, false, &look_) != HostError::None) {
+    std::string entry = directoryFound() ? match(part) : std::string();
+    std::string text;
+    if (entry.empty() || system_.lookAt(fd_, entry, &look_, &text) != HostError::None) {
       if (part.given && beginsWithDot(part.text)) missingDotPart_ = true;
-      entry_ = part.given ? upperCase(part.text) : part.text;  // a new file takes the capitals
+      // A new file takes the capitals, and the host's spelling.
+      entry_ = system_.spellingOf(part.given ? upperCase(part.text) : part.text);
       return;
     }
     entry_ = entry;
     exists_ = true;
-    if (!look_.symbolicLink) return;
-    if (++links_ > MaxLinks) fail(ErrorCode::BadFileName, step, pathOf(entry));
-    checkLinkRule(entry, look_, step);
-    std::string text;
-    if (system_.readLinkAt(directory(), entry, &text) != HostError::None || text.empty()) {
-      fail(ErrorCode::PathFileAccessError, step, pathOf(entry));
-    }
-    FileInfo followed;
-    if (text.find('/') == std::string::npos &&
-        system_.statAt(directory(), text, false, &followed) != HostError::None &&
-        system_.statAt(directory(), entry, true, &followed) == HostError::None) {
-      // The link names no path (a descriptor's link in /proc): the host follows it.
+    if (!look_.symbolicLink) return pass(look_, step);
+    if (system_.hostFollowsLinksIn(fd_)) {
+      // A descriptor's link in /proc names what no walk can reach: the host follows it.
+      takeLink(entry, look_, step);
+      FileInfo followed;
+      if (system_.statAt(fd_, entry, true, &followed) == HostError::None) look_ = followed;
       hostFollows_ = true;
-      look_ = followed;
-      return;
+      // The walk's own handle is no descriptor that the run was given.
+      ownHandle_ = look_.device == info_.device && look_.inode == info_.inode;
+      exists_ = !ownHandle_;
+      return pass(look_, step);
     }
-    std::size_t slash = text.rfind('/');
-    if (slash != std::string::npos) walkTarget(text.substr(0, slash + 1), step);
-    std::string leaf = slash == std::string::npos ? text : text.substr(slash + 1);
-    part = {leaf.empty() ? std::string(".") : std::move(leaf), false};
+    part = followLink(entry, look_, text, step);
   }
 }
 
 HostError PathWalk::open(OpenMode mode, bool mayWait, int* fd) {
   if (system_.isDeviceName(entry_)) return HostError::NameTooLong;
+  if (ownHandle_) return HostError::NotFound;
   if (!directoryFound()) return blocked_ == HostError::NotFound ? HostError::NotDirectory : blocked_;
-  return system_.openAt(directory(), entry_, mode, mayWait, hostFollows_, fd);
+  return system_.openAt(fd_, entry_, mode, mayWait, hostFollows_, fd);
 }
 
-bool PathWalk::shared() const { return directoryInfo().sticky && directoryInfo().othersMayWrite; }
+bool PathWalk::shared() const { return info_.sticky && info_.othersMayWrite; }
 
 }  // namespace tavrik

@@ -17,6 +17,17 @@ std::string paddedLine(const std::string& text) {
 
 }  // namespace
 
+bool dataLimitTellsNothing() {
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr bool sanitized = true;
+#elif defined(__has_feature)
+  constexpr bool sanitized = __has_feature(address_sanitizer);
+#else
+  constexpr bool sanitized = false;
+#endif
+  return sanitized || tavrikCommand().size() > 1;
+}
+
 std::string configuration(const std::string& log, const std::string& plain,
                           const std::string& ansi) {
   return "LOGPATH=" + log + "\r\nOUTPUTASCII=" + plain + "\r\nOUTPUTANSI=" + ansi + "\r\n";

@@ -31,6 +31,11 @@ std::size_t echoCount(const std::string& console);
 /// True when every CR is followed by an LF, every LF follows a CR and the text ends in CR LF.
 bool allLinesEndInCrLf(const std::string& text);
 
+/// True where a data limit (ulimit -d) tells nothing of a run's memory: a
+/// sanitized build maps vast shadow memory, and an emulator holds the run
+/// among its own memory.
+bool dataLimitTellsNothing();
+
 /// What an undisturbed run over a log gives, to hold a faulty run against.
 struct Reference {
   std::string console;

@@ -360,18 +360,7 @@ TEST(FaultLog, ALineLongerThanTheCapEndsTheRunWithOutOfStringSpace) {
 
 // Memory: a run takes no more than a small base and three times its longest
 // line, whichever field of a transfer the line's length lies in; with less it ends with "Out of string space", the reports closed with
-// whole lines. A sanitized build maps vast shadow memory and an emulator holds
-// the run among its own memory: there a data limit (ulimit -d) tells nothing.
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool Sanitized = true;
-#elif defined(__has_feature)
-constexpr bool Sanitized = __has_feature(address_sanitizer);
-#else
-constexpr bool Sanitized = false;
-#endif
-
-bool dataLimitTellsNothing() { return Sanitized || tavrikCommand().size() > 1; }
+// whole lines.
 
 constexpr std::uint64_t BaseMemory = std::uint64_t{4} << 20;
 /// Just past a power of two, where a buffer that doubles has the most room it does not use.

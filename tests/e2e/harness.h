@@ -57,6 +57,15 @@ struct RunOptions {
   std::string standardErrorFile;
   /// Signals the run starts with ignored, as `nohup` or a background job of a script leaves them.
   std::vector<int> ignoredSignals;
+  /// The directory below the sandbox's that the run starts in, entered part
+  /// by part so that its path may be longer than the host takes (POSIX only).
+  std::string workingDirectory;
+  /// Removes that directory once the run has entered it, before tavrik starts.
+  bool workingDirectoryRemoved = false;
+  /// The most descriptors the run may have open (RLIMIT_NOFILE, as `ulimit -n` sets it).
+  std::optional<std::uint64_t> openFileLimit;
+  /// A file that standard input reads, in place of /dev/null (POSIX only).
+  std::string standardInputFile;
 };
 
 /// A run of tavrik that is still going.

@@ -22,11 +22,25 @@
 
 namespace tavrik::testing {
 
-RunningTavrik::RunningTavrik(const Sandbox& sandbox, const std::vector<std::string>& arguments,
-                             std::optional<Credentials> as)
-    : RunningTavrik(sandbox, arguments, RunOptions{as, std::nullopt, std::nullopt, "", "", {}}) {}
-
 namespace {
+
+RunOptions asUser(std::optional<Credentials> as) {
+  RunOptions options;
+  options.as = as;
+  return options;
+}
+
+/// Enters the directories of a relative path one by one, as no single call could
+/// enter a path longer than the host takes.
+bool enterParts(const std::string& path) {
+  std::size_t start = 0;
+  while (start < path.size()) {
+    std::size_t end = std::min(path.find('/', start), path.size());
+    if (end > start && chdir(path.substr(start, end - start).c_str()) != 0) return false;
+    start = end + 1;
+  }
+  return true;
+}
 
 /// Puts a file (made or emptied) on descriptor fd of the child.
 void redirect(const std::string& path, int fd) {
@@ -36,6 +50,10 @@ void redirect(const std::string& path, int fd) {
 }
 
 }  // namespace
+
+RunningTavrik::RunningTavrik(const Sandbox& sandbox, const std::vector<std::string>& arguments,
+                             std::optional<Credentials> as)
+    : RunningTavrik(sandbox, arguments, asUser(as)) {}
 
 RunningTavrik::RunningTavrik(const Sandbox& sandbox, const std::vector<std::string>& arguments,
                              const RunOptions& options) {
@@ -63,13 +81,20 @@ RunningTavrik::RunningTavrik(const Sandbox& sandbox, const std::vector<std::stri
       _exit(126);
     }
     if (chdir(sandbox.directory().c_str()) != 0) _exit(127);
-    int none = open("/dev/null", O_RDONLY);
+    if (!enterParts(options.workingDirectory)) _exit(127);
+    if (options.workingDirectoryRemoved && rmdir(sandbox.path(options.workingDirectory).c_str()) != 0) {
+      _exit(127);
+    }
+    const char* input = options.standardInputFile.empty() ? "/dev/null" : options.standardInputFile.c_str();
+    int none = open(input, O_RDONLY);
     dup2(none, 0);
     dup2(pipeEnds[1], 1);
     dup2(errorEnds[1], 2);
     if (!options.standardOutputFile.empty()) redirect(options.standardOutputFile, 1);
     if (!options.standardErrorFile.empty()) redirect(options.standardErrorFile, 2);
     for (int signal : options.ignoredSignals) ::signal(signal, SIG_IGN);
+    // No descriptor of the test's own (one that ctest passes on) reaches the run.
+    for (int fd = 3; fd < 1024; ++fd) close(fd);
     if (options.fileSizeLimit) {
       struct rlimit limit {*options.fileSizeLimit, *options.fileSizeLimit};
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
@@ -77,6 +102,10 @@ RunningTavrik::RunningTavrik(const Sandbox& sandbox, const std::vector<std::stri
     if (options.dataSizeLimit) {
       struct rlimit limit {*options.dataSizeLimit, *options.dataSizeLimit};
       if (setrlimit(RLIMIT_DATA, &limit) != 0) _exit(127);
+    }
+    if (options.openFileLimit) {
+      struct rlimit limit {*options.openFileLimit, *options.openFileLimit};
+      if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(127);
     }
     std::vector<char*> pointers;
     for (auto& a : argv) pointers.push_back(a.data());

@@ -51,7 +51,11 @@ HANDLE inheritable(const std::string& path, bool writing) {
 
 RunningTavrik::RunningTavrik(const Sandbox& sandbox, const std::vector<std::string>& arguments,
                              std::optional<Credentials> as)
-    : RunningTavrik(sandbox, arguments, RunOptions{as, std::nullopt, std::nullopt, "", "", {}}) {}
+    : RunningTavrik(sandbox, arguments, [&] {
+        RunOptions options;
+        options.as = as;
+        return options;
+      }()) {}
 
 RunningTavrik::RunningTavrik(const Sandbox& sandbox, const std::vector<std::string>& arguments,
                              const RunOptions& options) {

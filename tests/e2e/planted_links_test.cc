@@ -1,6 +1,7 @@
-// Symbolic links planted by another user in a sticky directory that anyone
-// may write (as /tmp is): a report is never written through them. Changing a
-// link's owner takes root, so these run where the tests run as root.
+// Symbolic links planted by another user in a directory that anyone may write,
+// sticky (as /tmp is) or not, or in one of their own: a report is never
+// written through them to what someone else owns. Changing a link's owner
+// takes root, so these run where the tests run as root.
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -95,9 +96,11 @@ INSTANTIATE_TEST_SUITE_P(
         PlantCase{"ByTheOtherUserHimself", "shared/r.txt", "shared/R.TXT", "../victim.txt",
                   Who::Nobody, Who::Root, true, Who::Nobody, true},
         PlantCase{"ByTheDirectorysOwner", "shared/r.txt", "shared/R.TXT", "../victim.txt",
-                  Who::Nobody, Who::Nobody, true, Who::Root, true},
+                  Who::Nobody, Who::Nobody, true, Who::Root, false},
         PlantCase{"InADirectoryThatIsNotSticky", "shared/r.txt", "shared/R.TXT",
-                  "../victim.txt", Who::Nobody, Who::Root, false, Who::Root, true}),
+                  "../victim.txt", Who::Nobody, Who::Root, false, Who::Root, false},
+        PlantCase{"ByRootInADirectoryThatIsNotSticky", "shared/r.txt", "shared/R.TXT",
+                  "../victim.txt", Who::Root, Who::Root, false, Who::Root, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

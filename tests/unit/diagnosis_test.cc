@@ -15,7 +15,11 @@ class WindowsPaths : public testing::FakeSystem {
     return drive == 'C' || drive == 'D' ? std::string(1, drive) + ":/" : "";
   }
   char currentDrive() override { return 'D'; }
-  std::string workingDirectory() override { return "D:/BBS"; }
+  HostError workingDirectory(std::string* path) override {
+    *path = "D:/BBS";
+    return HostError::None;
+  }
+  HostError openWorkingDirectory(int* fd) override { return adopt("D:/BBS", fd); }
   HostError openRoot(const std::string& root, int* fd) override { return adopt(root, fd); }
   HostError openAt(int directory, const std::string& name, OpenMode mode, bool, bool,
                    int* fd) override {
@@ -28,6 +32,9 @@ class WindowsPaths : public testing::FakeSystem {
     *info = FileInfo{};
     info->directory = true;
     return HostError::None;
+  }
+  HostError lookAt(int directory, const std::string& name, FileInfo* info, std::string*) override {
+    return statAt(directory, name, false, info);
   }
   HostError listDirectory(int, std::vector<std::string>*) override { return HostError::NotFound; }
   HostError statDescriptor(int fd, FileInfo* info) override {

@@ -211,6 +211,12 @@ class StrangersLinks : public FakeSystem {
     if (result == HostError::None && info->symbolicLink) info->owner = userId() + 1;
     return result;
   }
+  HostError lookAt(int directory, const std::string& name, FileInfo* info,
+                   std::string* linkText) override {
+    HostError result = FakeSystem::lookAt(directory, name, info, linkText);
+    if (result == HostError::None && info->symbolicLink) info->owner = userId() + 1;
+    return result;
+  }
 };
 
 TEST_F(FileTableTest, ALinkPlantedBetweenTheLookAndTheCreateIsNotFollowed) {

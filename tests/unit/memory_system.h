@@ -54,7 +54,14 @@ class MemorySystem : public System, public TerminalHost {
   HostError close(int fd) override;
   HostError statDescriptor(int fd, FileInfo* info) override;
   std::uint32_t userId() override { return 0; }
-  std::string workingDirectory() override { return workingDirectory_; }
+  HostError workingDirectory(std::string* path) override {
+    *path = workingDirectory_;
+    return HostError::None;
+  }
+  HostError openWorkingDirectory(int* fd) override {
+    *fd = adopt(workingDirectory_, false);
+    return HostError::None;
+  }
   char currentDrive() override { return 'C'; }
   std::string driveRoot(char drive) override { return drive == 'C' ? "/" : ""; }
   std::size_t nameMax() override { return 255; }

@@ -18,15 +18,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
-/// The real file system, with a working directory of the test's choosing, a
-/// directory that can be made unlistable, and a record of what was listed.
+/// The real file system, with a working directory of the test's choosing
+/// (and a name for it, which may be another), a directory that can be made
+/// unlistable, and a record of what was listed.
 class NamesSystem : public testing::FakeSystem {
  public:
   std::string workingDir = "/";
+  std::string workingName;
   std::string unlistable;
   std::vector<std::string> listed;
 
-  std::string workingDirectory() override { return workingDir; }
+  HostError workingDirectory(std::string* path) override {
+    *path = workingName.empty() ? workingDir : workingName;
+    return HostError::None;
+  }
+  HostError openWorkingDirectory(int* fd) override { return openRoot(workingDir, fd); }
   HostError listDirectory(int directory, std::vector<std::string>* names) override {
     std::string path = fs::read_symlink("/proc/self/fd/" + std::to_string(directory)).string();
     listed.push_back(path);
@@ -172,10 +178,117 @@ TEST_F(NamesTest, CompletesNamesFromTheRoot) {
   }
 }
 
-TEST_F(NamesTest, TakesTheWorkingDirectoryAsTheHostGivesIt) {
-  system_.workingDir = root_ + "/SUB";
-  EXPECT_EQ(complete("INNER.TXT"), root_ + "/SUB/INNER.TXT");
-  EXPECT_EQ(complete("..\\TWIN"), root_ + "/TWIN");
+// The walk starts at the working directory's handle; only the path in notes takes its name.
+TEST_F(NamesTest, WalksFromTheWorkingDirectoryItselfAndNamesItAsTheHostGivesIt) {
+  system_.workingDir = root_ + "/sub";
+  system_.workingName = "/NAME/AS/GIVEN";
+  EXPECT_EQ(complete("INNER.TXT"), "/NAME/AS/GIVEN/inner.txt");
+  EXPECT_EQ(complete("..\\TWIN"), "/NAME/AS/TWIN");
+  EXPECT_EQ(complete("DEEPER\\..\\NEW.TXT"), "/NAME/AS/GIVEN/NEW.TXT");
+}
+
+/// Puts another link in the place of link as soon as a look describes it.
+class SwappingLink : public NamesSystem {
+ public:
+  std::string link;
+  std::string otherTarget;
+  bool swapped = false;
+
+  HostError statAt(int directory, const std::string& name, bool followLink,
+                   FileInfo* info) override {
+    return swapOnce(NamesSystem::statAt(directory, name, followLink, info), *info);
+  }
+  HostError statDescriptor(int fd, FileInfo* info) override {
+    return swapOnce(NamesSystem::statDescriptor(fd, info), *info);
+  }
+
+ private:
+  HostError swapOnce(HostError result, const FileInfo& info) {
+    if (result == HostError::None && info.symbolicLink && !swapped) {
+      swapped = true;
+      fs::remove(link);
+      fs::create_symlink(otherTarget, link);
+    }
+    return result;
+  }
+};
+
+// What the walk checks of a link (its owner) and the text it follows come from one look.
+TEST_F(NamesTest, FollowsTheTextOfTheLinkThatItLookedAt) {
+  fs::create_symlink("readme.txt", root_ + "/swapped");
+  SwappingLink system;
+  system.workingDir = root_;
+  system.link = root_ + "/swapped";
+  system.otherTarget = "Mixed.Dat";
+  EXPECT_EQ(completeName(system, "SWAPPED", {Subject::None, Action::None}), root_ + "/readme.txt");
+  EXPECT_TRUE(system.swapped);
+}
+
+/// Every entry whose name begins with "their" belongs to another user.
+class TheirEntries : public NamesSystem {
+ public:
+  static constexpr std::uint32_t Other = 4242;
+
+  HostError statDescriptor(int fd, FileInfo* info) override {
+    HostError result = NamesSystem::statDescriptor(fd, info);
+    std::string path = fs::read_symlink("/proc/self/fd/" + std::to_string(fd)).string();
+    return owned(result, fs::path(path).filename().string(), info);
+  }
+  HostError lookAt(int directory, const std::string& name, FileInfo* info,
+                   std::string* linkText) override {
+    return owned(NamesSystem::lookAt(directory, name, info, linkText), name, info);
+  }
+  HostError statAt(int directory, const std::string& name, bool followLink,
+                   FileInfo* info) override {
+    return owned(NamesSystem::statAt(directory, name, followLink, info), name, info);
+  }
+
+ private:
+  HostError owned(HostError result, const std::string& name, FileInfo* info) {
+    if (result == HostError::None) info->owner = name.starts_with("their") ? Other : userId();
+    return result;
+  }
+};
+
+// From another user's directory or link the walk goes on only to what that user owns.
+TEST_F(NamesTest, PassesFromAnotherUsersPartOnlyToPartsOfTheirs) {
+  fs::path r = root_;
+  fs::create_directory(r / "theirs");
+  makeFile(r / "theirs" / "theirfile");
+  makeFile(r / "theirs" / "mine.txt");
+  fs::create_symlink("theirfile", r / "theirs" / "theirlink");
+  fs::create_symlink("readme.txt", r / "theirlink");
+  fs::create_symlink("../readme.txt", r / "theirs" / "theirup");
+  TheirEntries system;
+  system.workingDir = root_;
+  struct Case {
+    const char* name;
+    std::string path;  ///< the completed path, or the part the walk stopped at
+    bool refused;
+    bool link;
+  };
+  const Case cases[] = {
+      {"THEIRS\\THEIRFILE", root_ + "/theirs/theirfile", false, false},
+      {"THEIRS\\THEIRLINK", root_ + "/theirs/theirfile", false, false},
+      {"THEIRS\\NEW.TXT", root_ + "/theirs/NEW.TXT", false, false},
+      {"THEIRS\\..\\README.TXT", root_ + "/readme.txt", false, false},
+      {"THEIRS\\MINE.TXT", root_ + "/theirs", true, false},
+      {"THEIRLINK", root_ + "/theirlink", true, true},
+      {"THEIRS\\THEIRUP", root_ + "/theirs/theirup", true, true},
+  };
+  for (const Case& c : cases) {
+    try {
+      EXPECT_EQ(completeName(system, c.name, {Subject::None, Action::None}), c.path) << c.name;
+      EXPECT_FALSE(c.refused) << c.name;
+    } catch (const RunError& error) {
+      EXPECT_TRUE(c.refused) << c.name;
+      EXPECT_EQ(error.code, ErrorCode::PathFileAccessError) << c.name;
+      EXPECT_EQ(error.path, c.path) << c.name;
+      EXPECT_TRUE(error.strangersPart.met) << c.name;
+      EXPECT_EQ(error.strangersPart.link, c.link) << c.name;
+      EXPECT_EQ(error.strangersPart.owner, TheirEntries::Other) << c.name;
+    }
+  }
 }
 
 TEST_F(NamesTest, KeepsPartsUpperCasedInADirectoryThatCannotBeListed) {

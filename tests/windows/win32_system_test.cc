@@ -107,7 +107,8 @@ TEST_F(Win32SystemTest, EveryExistingDriveIsReal) {
 TEST_F(Win32SystemTest, NamesCompleteOnTheCurrentDriveAndDirectory) {
   std::filesystem::create_directory(at("Logs"));
   std::ofstream(at("Logs\\host.log")) << "x";
-  std::string here = system_.workingDirectory();
+  std::string here;
+  ASSERT_EQ(system_.workingDirectory(&here), HostError::None);
   std::string drive = here.substr(0, 2);
   EXPECT_EQ(here.find('\\'), std::string::npos) << here;
   const std::pair<std::string, std::string> cases[] = {
@@ -159,6 +160,35 @@ TEST_F(Win32SystemTest, NewReportsAreCreatedInCapitals) {
   files.closeFile(1);
   auto entry = *std::filesystem::directory_iterator(dir_);
   EXPECT_EQ(entry.path().filename().string(), "REPORT.TXT");
+}
+
+// Windows drops a name's trailing dots and blanks and takes a short name for
+// its long one: so does the walk, for a file that exists and for a new one.
+TEST_F(Win32SystemTest, TrailingDotsAndBlanksAndShortNamesAreWhatWindowsMakesOfThem) {
+  std::ofstream(at("HOST.LOG")) << "x";
+  std::ofstream(at("LongWhatever.log")) << "x";
+  std::string here;
+  ASSERT_EQ(system_.workingDirectory(&here), HostError::None);
+  std::vector<std::pair<std::string, std::string>> cases = {
+      {"HOST.LOG.", here + "/HOST.LOG"},
+      {"host.log...", here + "/HOST.LOG"},
+      {"HOST.LOG . .", here + "/HOST.LOG"},
+      {"REP2.TXT.", here + "/REP2.TXT"},
+  };
+  char shortPath[MAX_PATH + 1] = {};
+  if (GetShortPathNameA(at("LongWhatever.log").c_str(), shortPath, sizeof shortPath) > 0) {
+    std::string shortName = std::filesystem::path(shortPath).filename().string();
+    if (shortName != "LongWhatever.log") cases.push_back({shortName, here + "/LongWhatever.log"});
+  }
+  for (const auto& [name, path] : cases) EXPECT_EQ(complete(name), path) << name;
+  FileTable files(system_);
+  files.openForReading("HOST.LOG.", 1, true, Subject::Log);
+  EXPECT_EQ(failureOf([&] { files.openForWriting("HOST.LOG . .", 2, Subject::PlainReport); }),
+            ErrorCode::FileAlreadyOpen);
+  files.openForWriting("REP2.TXT.", 3, Subject::AnsiReport);
+  testing::writeLine(files, 3, "x");
+  files.closeAllFiles();
+  EXPECT_EQ(std::filesystem::file_size(at("REP2.TXT")), 3u);
 }
 
 /// Lets a user without the privilege make symbolic links where the host allows it.
