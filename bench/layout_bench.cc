@@ -2,7 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "base/console/console.h"
-#include "base/host/system_posix.h"
+#include "base/host/posix/system_posix.h"
 #include "report/echo.h"
 #include "report/layout.h"
 

@@ -7,7 +7,7 @@
 #include "base/files/file_table.h"
 #include "base/files/line_decoder.h"
 #include "base/files/report_writer.h"
-#include "base/host/system_posix.h"
+#include "base/host/posix/system_posix.h"
 #include "bench/log_generator.h"
 
 namespace tavrik {

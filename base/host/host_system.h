@@ -4,14 +4,14 @@
 #include <string_view>
 
 #ifdef _WIN32
-#include "base/host/system_win32.h"
+#include "base/host/win32/system_win32.h"
 namespace tavrik {
 using HostSystem = Win32System;
 /// Where the manual of this build is read.
 inline constexpr std::string_view HostManual = "tavrik.txt, beside tavrik.exe";
 }
 #else
-#include "base/host/system_posix.h"
+#include "base/host/posix/system_posix.h"
 namespace tavrik {
 using HostSystem = PosixSystem;
 /// Where the manual of this build is read.

@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "base/errors/interrupts.h"
-#include "base/host/system_posix.h"
+#include "base/host/posix/system_posix.h"
 
 namespace tavrik {
 namespace {

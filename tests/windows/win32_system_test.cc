@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "base/files/file_table.h"
-#include "base/host/system_win32.h"
+#include "base/host/win32/system_win32.h"
 #include "base/paths/names.h"
 #include "tests/temporary_directory.h"
 #include "tests/unit/fake_system.h"

@@ -1,4 +1,4 @@
-#include "base/host/win32_calls.h"
+#include "base/host/win32/calls.h"
 
 #include <algorithm>
 

@@ -6,8 +6,8 @@
 #include <csignal>
 
 #include "base/errors/interrupts.h"
-#include "base/host/system_win32.h"
-#include "base/host/win32_calls.h"
+#include "base/host/win32/calls.h"
+#include "base/host/win32/system_win32.h"
 
 namespace tavrik {
 namespace {

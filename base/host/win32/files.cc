@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cctype>
 
-#include "base/host/links_win32.h"
-#include "base/host/system_win32.h"
-#include "base/host/win32_calls.h"
+#include "base/host/win32/calls.h"
+#include "base/host/win32/links.h"
+#include "base/host/win32/system_win32.h"
 #include "base/host/windows_devices.h"
 
 namespace tavrik {

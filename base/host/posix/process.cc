@@ -8,8 +8,8 @@
 #include <csignal>
 
 #include "base/errors/interrupts.h"
-#include "base/host/posix_calls.h"
-#include "base/host/system_posix.h"
+#include "base/host/posix/calls.h"
+#include "base/host/posix/system_posix.h"
 
 namespace tavrik {
 namespace {

@@ -12,8 +12,8 @@
 #include <cerrno>
 #include <vector>
 
-#include "base/host/posix_calls.h"
-#include "base/host/system_posix.h"
+#include "base/host/posix/calls.h"
+#include "base/host/posix/system_posix.h"
 
 namespace tavrik {
 namespace {

@@ -1,4 +1,4 @@
-#include "base/host/links_win32.h"
+#include "base/host/win32/links.h"
 
 #include <windows.h>
 #include <winioctl.h>

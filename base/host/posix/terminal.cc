@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "base/host/posix_calls.h"
+#include "base/host/posix/calls.h"
+#include "base/host/posix/system_posix.h"
 #include "base/host/stream_files.h"
-#include "base/host/system_posix.h"
 
 namespace tavrik {
 namespace {

@@ -1,4 +1,4 @@
-#include "base/host/posix_calls.h"
+#include "base/host/posix/calls.h"
 
 #include <fcntl.h>
 #include <limits.h>
