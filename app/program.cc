@@ -71,6 +71,9 @@ class Program {
   void showBanner(std::optional<ConsoleColor> background);
   void readSettings();
   void scanLog();
+  /// Scans up to the first counted transfer, every line given and counted;
+  /// false when the log ended first.
+  bool scanCountingLines(LineDecoder& lines);
   /// Hands one log line to the scanner, and a counted transfer on to the reports.
   void scanLine(const DecodedLine& line);
   void openReports();
@@ -95,6 +98,9 @@ class Program {
   TransferFigures figures_;
   BestTransfers best_;
   long unnamedTransfers_ = 0;
+  long countedTransfers_ = 0;
+  long linesRead_ = 0;
+  std::string logLead_;  // the first bytes of the log
 };
 
 RunOutcome Program::run(std::string_view commandLine) {
@@ -138,6 +144,10 @@ int Program::flow(std::string_view commandLine) {
   scanLog();
   // Here rather than in scanLog: more code there costs its line loop a register.
   if (unnamedTransfers_ > 0) console_.writeNote(explainUnnamedTransfers(unnamedTransfers_));
+  if (countedTransfers_ == 0) {
+    console_.writeNote(explainNoTransfers(
+        {settings_.logPath, configFileName_, logLead_, linesRead_, HostStandardInput}));
+  }
   showClosingBanner();
   return 0;
 }
@@ -180,8 +190,11 @@ void Program::showBanner(std::optional<ConsoleColor> background) {
 void Program::readSettings() {
   int channel = files_.nextFreeChannel(Subject::Configuration);
   files_.openForReading(configFileName_, channel, false, Subject::Configuration);
-  readConfiguration(files_.readerOf(channel), settings_, &notes_);
+  LineDecoder& lines = files_.readerOf(channel);
+  readConfiguration(lines, settings_, &notes_);
+  const std::string utf16 = explainUtf16(configFileName_, lines.leadingBytes());
   files_.closeFile(channel);
+  if (!utf16.empty()) console_.writeNote(utf16);
   if (notes_.lineFeedsWithoutCarriageReturn) {
     console_.writeNote(explainLineFeeds(configFileName_));
   }
@@ -194,13 +207,30 @@ void Program::scanLog() {
   openReports();
   LineDecoder& lines = files_.readerOf(log);
   scan_.shareLinesOf(lines);
-  // A line without an anchor holds no marker: the scanner need not see it.
-  lines.passOverPlainLines(settings_.useAlias);
-  for (DecodedLine line; lines.next(line);) scanLine(line);
+  lines.anchorAliases(settings_.useAlias);
+  if (scanCountingLines(lines)) {
+    // A line without an anchor holds no marker: the scanner need not see it.
+    lines.passOverPlainLines(settings_.useAlias);
+    for (DecodedLine line; lines.next(line);) scanLine(line);
+  }
   const bool loneLineFeeds = lines.heldLoneLineFeeds();
+  logLead_ = lines.leadingBytes();
   finishReports();
   files_.closeFile(log);
+  const std::string utf16 = explainUtf16(settings_.logPath, logLead_);
+  if (!utf16.empty()) console_.writeNote(utf16);
   if (loneLineFeeds) console_.writeNote(explainLineFeeds(settings_.logPath));
+}
+
+bool Program::scanCountingLines(LineDecoder& lines) {
+  // A run that counts no transfer tells how many lines it read: one that
+  // counts one has no more to tell, and passes over the lines that hold no marker.
+  for (DecodedLine line; lines.next(line);) {
+    ++linesRead_;
+    scanLine(line);
+    if (countedTransfers_ > 0) return true;
+  }
+  return false;
 }
 
 void Program::scanLine(const DecodedLine& line) {
@@ -219,6 +249,7 @@ void Program::openReports() {
 }
 
 void Program::reportTransfer(const TransferView& record) {
+  ++countedTransfers_;
   if (record.userName.empty()) ++unnamedTransfers_;
   echoTransfer(console_, record);
   // Both reports show the same padded fields.

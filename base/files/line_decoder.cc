@@ -1,6 +1,7 @@
 #include "base/files/line_decoder.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace tavrik {
 namespace {
@@ -13,6 +14,8 @@ constexpr std::size_t KeptLineCapacity = 1024 * 1024;
 constexpr char CarriageReturn = '\r';
 constexpr char LineFeed = '\n';
 constexpr char CtrlZ = '\x1A';
+/// Editors that save "UTF-8" put it before the first line; it is no text of the file.
+constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
 
 }  // namespace
 
@@ -35,9 +38,25 @@ void LineDecoder::fillBlock(std::size_t count) {
 bool LineDecoder::refill() {
   fillBlock(0);
   std::size_t count = source_.read(block_.get(), Block);
+  if (!leadTaken_) count = takeLead(count);
   fillBlock(count);
   markBlock(count);
   return count > 0;
+}
+
+std::size_t LineDecoder::takeLead(std::size_t count) {
+  leadTaken_ = true;
+  char* const block = block_.get();
+  // A pipe may give the first bytes a few at a time; a read of 0 is the end.
+  for (std::size_t more = count; more > 0 && count < LeadLength; count += more) {
+    more = source_.read(block + count, Block - count);
+  }
+  leadLength_ = std::min(count, LeadLength);
+  std::memcpy(lead_, block, leadLength_);
+  if (!std::string_view(block, count).starts_with(Utf8ByteOrderMark)) return count;
+  count -= Utf8ByteOrderMark.size();
+  std::memmove(block, block + Utf8ByteOrderMark.size(), count);
+  return count;
 }
 
 void LineDecoder::markBlock(std::size_t count) {

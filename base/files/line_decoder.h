@@ -109,6 +109,8 @@ class LineDecoder {
     passOver_ = true;
     aliases_ = aliases;
   }
+  /// Whether "s:" anchors a line too, for the blocks read from now on.
+  void anchorAliases(bool aliases) { aliases_ = aliases; }
 
   /// Takes the next line (valid until the next call), or gives false when
   /// nothing is left to read.
@@ -117,6 +119,11 @@ class LineDecoder {
   /// True when a source read by CR kept an LF inside a line: a line that
   /// ended in LF alone was read as part of the line before.
   bool heldLoneLineFeeds() const { return heldLoneLineFeeds_; }
+
+  /// The first bytes of the source as it gave them, up to LeadLength, a
+  /// UTF-8 byte-order mark among them; known once the first line is asked for.
+  std::string_view leadingBytes() const { return {lead_, leadLength_}; }
+  static constexpr std::size_t LeadLength = 8;
 
   /// A hold on the buffer of the line taken last when text lies in it and
   /// makes up at least half of it (holding the rest costs no more than a
@@ -135,6 +142,10 @@ class LineDecoder {
   /// Puts the bytes that a read has brought in the block behind the cursor.
   void fillBlock(std::size_t count);
   bool refill();
+  /// Keeps the first bytes of the source, reading until LeadLength are there
+  /// or the data ends, and passes over a UTF-8 byte-order mark; gives the
+  /// bytes in the block.
+  std::size_t takeLead(std::size_t count);
   /// Marks a block read, once its first CR or LF has decided the line ends.
   void markBlock(std::size_t count);
   /// Points the inline path's marks at the cursor, or sends it out of line
@@ -177,6 +188,9 @@ class LineDecoder {
   /// What ends a line, set by the first CR or LF byte.
   std::optional<LineEnds> lineEnds_;
   bool heldLoneLineFeeds_ = false;
+  bool leadTaken_ = false;
+  char lead_[LeadLength] = {};
+  std::size_t leadLength_ = 0;
   /// A line gathered out of line; a new buffer when a kept text shares the last one.
   SharedBytes line_;
 };

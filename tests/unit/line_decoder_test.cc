@@ -37,14 +37,47 @@ TEST(LineDecoderTest, ABlockMayEndAnywhereInALine) {
   }
 }
 
+TEST(LineDecoderTest, AUtf8ByteOrderMarkIsPassedOverAtTheStartOnly) {
+  using namespace std::string_literals;
+  const testing::LineCase cases[] = {
+      {"mark before a cr lf line", "\xEF\xBB\xBFLOGPATH=a\r\nb\r\n", {"LOGPATH=a", "b"}},
+      {"mark before an lf line", "\xEF\xBB\xBF" "a\nb\n", {"a", "b"}},
+      {"mark alone", "\xEF\xBB\xBF", {}},
+      {"mark and a line end", "\xEF\xBB\xBF\r\n", {""}},
+      {"mark and ctrl-z", "\xEF\xBB\xBF\x1A" "a\r\n", {}},
+      {"a second mark stays", "\xEF\xBB\xBF\xEF\xBB\xBF" "a\r\n", {"\xEF\xBB\xBF" "a"}},
+      {"a mark after the start stays", "a\r\n\xEF\xBB\xBF" "b\r\n", {"a", "\xEF\xBB\xBF" "b"}},
+      {"half a mark stays", "\xEF\xBB" "a\r\n", {"\xEF\xBB" "a"}},
+      {"a utf-16 mark stays", "\xFF\xFE" "a\0\r\0"s, {"\xFF\xFE" "a", ""}},
+  };
+  for (const auto& c : cases) {
+    for (std::size_t limit = 0; limit <= c.bytes.size(); ++limit) {
+      EXPECT_EQ(decode(c.bytes, limit), c.lines) << c.name << ", blocks of " << limit;
+    }
+  }
+}
+
+TEST(LineDecoderTest, TheLeadingBytesAreTheFirstOfTheSourceEvenInPieces) {
+  using namespace std::string_literals;
+  for (const std::string& bytes : {"\xEF\xBB\xBFLOGPATH=x\r\n"s, "\x1F\x8B\x08\0\0\0\x1A\r\x0A\n"s,
+                                   "ab"s, ""s}) {
+    for (const std::size_t piece : {0, 1, 3}) {
+      PieceSource source(bytes, piece);
+      LineDecoder decoder(source);
+      linesOf(decoder);
+      EXPECT_EQ(decoder.leadingBytes(), bytes.substr(0, LineDecoder::LeadLength)) << piece;
+    }
+  }
+}
+
 TEST(LineDecoderTest, ASignalTakesEffectAtTheEndOfTheBlock) {
-  PieceSource source("a\r\nb\r\nc\r\nd\r\n", 6);
+  PieceSource source("aaaa\r\nbbbb\r\ncccc\r\ndddd\r\n", 12);
   LineDecoder decoder(source);
   DecodedLine line;
   ASSERT_TRUE(decoder.next(line));
   pendingSignal = SIGINT;
   ASSERT_TRUE(decoder.next(line)) << "the next line lies in the block read";
-  EXPECT_EQ(line.text, "b");
+  EXPECT_EQ(line.text, "bbbb");
   EXPECT_THROW(decoder.next(line), BreakRequest);
   pendingSignal = SIGTERM;
   EXPECT_THROW(decoder.next(line), TerminationRequest);
