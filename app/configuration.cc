@@ -120,6 +120,8 @@ void noteUnmeant(std::string_view key, std::string_view value, ConfigurationNote
                  !trimBlanksAndTabs(value).empty();
   if (leading) {
     addRemark(notes, {Kind::LeadingBlanks, Text(key), {}, Text(value)});
+  } else if (isSwitchKey(key) && trimBlanksAndTabs(value).empty()) {
+    addRemark(notes, {Kind::EmptySwitch, Text(key), {}, Text(value)});
   } else if (isSwitchKey(key) && !switchedOn(value) && looksMeantOn(trimBlanksAndTabs(value))) {
     addRemark(notes, {Kind::SwitchMeantOn, Text(key), {}, Text(value)});
   }

@@ -33,6 +33,7 @@ struct ConfigurationRemark {
   enum class Kind {
     MisspeltKey,    ///< key is none of the six but close to meant; the line is ignored
     SwitchMeantOn,  ///< value switches key off but looks meant to switch it on
+    EmptySwitch,    ///< a switch given no value, or blanks and tabs alone, which switch it off
     LeadingBlanks,  ///< value begins with blanks or tabs, which stay part of it
     RepeatedKey,    ///< key stands on lines lines; value is that of the last
   };

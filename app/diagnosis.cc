@@ -198,9 +198,24 @@ std::string explainPathKey(System& system, const RunError& error, const PathKey&
   return setting + ": " + causeOf(system, error.code, error.path);
 }
 
+/// The note on a command line given where an option was looked for.
+std::string unknownOption(std::string_view text) {
+  return "unknown option " + visibleText(text) +
+         "; tavrik takes one of: a configuration file's name; -h (or /h, -?, /?, --help) for "
+         "the help text; --version";
+}
+
+/// True when a word of the command line looks like an option: -x, --word, --word=value.
+bool looksLikeOption(std::string_view word) {
+  return word.size() >= 2 && word[0] == '-' && (word[1] != '-' || word.size() >= 3);
+}
+
 std::string explainConfigurationFile(System& system, const RunError& error,
                                      std::string_view configFileName) {
   std::string name = visibleText(configFileName);
+  if (error.code == ErrorCode::BadFileName && looksLikeOption(configFileName)) {
+    return unknownOption(configFileName);
+  }
   if (error.code == ErrorCode::BadFileName) {
     return name + ": " + nameRuleBroken(system, configFileName);
   }
@@ -227,11 +242,7 @@ std::string explainFailure(System& system, const RunError& error, const FailureC
 
 std::string explainMissingConfiguration(System& system, std::string_view configFileName) {
   std::string name = upperCase(configFileName);
-  if (name.starts_with('-')) {
-    return "unknown option " + visibleText(name) +
-           "; tavrik takes one of: a configuration file's name; -h (or /h, -?, /?, --help) for "
-           "the help text; --version";
-  }
+  if (name.starts_with('-')) return unknownOption(name);
   std::size_t split = name.find_last_of("/\\");
   std::string leaf = split == std::string::npos ? name : name.substr(split + 1);
   std::string directory = system.workingDirectory();
@@ -251,6 +262,22 @@ std::string explainMissingConfiguration(System& system, std::string_view configF
             "file)";
   }
   return note;
+}
+
+std::string explainOptionsIn(std::string_view configFileName) {
+  std::string name = upperCase(configFileName);
+  if (name.starts_with('-')) return {};  // the whole name is told as one unknown option
+  std::string options;
+  std::size_t count = 0;
+  for (std::size_t start = 0; start < name.size();) {
+    std::size_t end = std::min(name.find(' ', start), name.size());
+    std::string_view word = std::string_view(name).substr(start, end - start);
+    if (looksLikeOption(word)) options += (count++ == 0 ? "" : ", ") + std::string(word);
+    start = end + 1;
+  }
+  if (count == 0) return {};
+  std::string note = unknownOption(options);
+  return count == 1 ? note : "unknown options" + note.substr(std::string_view("unknown option").size());
 }
 
 std::string explainManual(std::string_view manual) {
@@ -352,6 +379,9 @@ std::string explainRemark(const ConfigurationRemark& remark) {
     }
     case ConfigurationRemark::Kind::SwitchMeantOn:
       return setting + " switches " + key + " off: only TRUE, T, YES and Y switch it on";
+    case ConfigurationRemark::Kind::EmptySwitch:
+      return setting + " gives no value, which switches " + key +
+             " off: only TRUE, T, YES and Y switch it on";
     case ConfigurationRemark::Kind::LeadingBlanks:
       return setting + ": " + leadingBlanksOf(remark.value) + " kept as part of the value" +
              (isSwitchKey(remark.key) ? ", which switches " + key + " off" : "");

@@ -27,6 +27,11 @@ std::string explainFailure(System& system, const RunError& error, const FailureC
 /// beginning with "-" is no option, without "tavrik: ".
 std::string explainMissingConfiguration(System& system, std::string_view configFileName);
 
+/// The unknown-option note for the words after the first of a configuration
+/// name that look like options (-x, --word, --word=value), or the empty text;
+/// without "tavrik: ".
+std::string explainOptionsIn(std::string_view configFileName);
+
 /// The note after the help text: where the keys, the log lines and the
 /// reports are described; without "tavrik: ".
 std::string explainManual(std::string_view manual);

@@ -81,6 +81,8 @@ class Program {
   void finishReports();
   void showBestSection(BestSectionKind kind, const TransferRecord& record);
   RunOutcome reportError(const RunError& error);
+  /// The note on the words of the configuration name that look like options, if any.
+  void writeOptionsNote();
   RunOutcome stopOnBreak();
   /// A signal ends the run: no more of them, and output that would wait is given up.
   void giveUpWaitingWrites();
@@ -166,6 +168,7 @@ void Program::showMissingConfiguration() {
   console_.writeLine("directory!");
   console_.writeLine("");
   console_.writeNote(explainMissingConfiguration(system_, configFileName_));
+  writeOptionsNote();
   console_.waitSecondsOrKey(3);
 }
 
@@ -292,9 +295,15 @@ RunOutcome Program::reportError(const RunError& error) {
   files_.closeAllFilesQuietly();
   Text shownName = upperCase(configFileName_);
   console_.writeNote(explainFailure(system_, error, {shownName, settings_, notes_}));
+  if (error.step.subject == Subject::Configuration) writeOptionsNote();
   int signal = console_.promptForKeyIfInteractive();  // a signal then ends the process by itself
   console_.finish();
   return {255, signal};
+}
+
+void Program::writeOptionsNote() {
+  const std::string note = explainOptionsIn(configFileName_);
+  if (!note.empty()) console_.writeNote(note);
 }
 
 void Program::giveUpWaitingWrites() {

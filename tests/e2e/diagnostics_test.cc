@@ -146,6 +146,22 @@ INSTANTIATE_TEST_SUITE_P(
         NoteCase{"ForbiddenByteInTheConfigurationName", {}, "a|b.cfg", "Bad file name",
                  "0C0F:0001",
                  "tavrik: A|B.CFG: the name holds |, which names may not hold (\"+,:;<=>[]|)\n"},
+        NoteCase{"SwitchesGivenNoValue",
+                 {{"my.cfg", "LOGPATH=b.log\r\n" + Reports + "CALCTOPEFF=\r\nuseAlias=  \r\n"},
+                  {"b.log", ""}},
+                 "my.cfg", nullptr, "",
+                 "tavrik: CALCTOPEFF= gives no value, which switches CALCTOPEFF off: only TRUE, T, "
+                 "YES and Y switch it on\n"
+                 "tavrik: USEALIAS= gives no value, which switches USEALIAS off: only TRUE, T, YES "
+                 "and Y switch it on\n" + noTransfers(0, "B.LOG")},
+        NoteCase{"OptionWithAValue", {}, "--foo=bar", "Bad file name", "0C0F:0001",
+                 "tavrik: unknown option --FOO=BAR; tavrik takes one of: a configuration file's "
+                 "name; -h (or /h, -?, /?, --help) for the help text; --version\n"},
+        NoteCase{"OptionWithAValueAfterAName", {{"my.cfg", Reports}}, "my.cfg --log=x", "Bad file name",
+                 "0C0F:0001",
+                 "tavrik: MY.CFG --LOG=X: the name holds =, which names may not hold (\"+,:;<=>[]|)\n"
+                 "tavrik: unknown option --LOG=X; tavrik takes one of: a configuration file's "
+                 "name; -h (or /h, -?, /?, --help) for the help text; --version\n"},
         NoteCase{"WildcardConfigurationName", {{"run.cfg", Reports}}, "r?n.cfg", "Bad file name",
                  "0C0F:0002",
                  "tavrik: R?N.CFG: a name with * or ? can be looked for but not opened: give the "
@@ -231,6 +247,15 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{{"-h", "x"},
                      "tavrik: unknown option -H X; tavrik takes one of: a configuration file's "
                      "name; -h (or /h, -?, /?, --help) for the help text; --version\n"},
+        ArgumentCase{{"-x"},
+                     "tavrik: unknown option -X; tavrik takes one of: a configuration file's "
+                     "name; -h (or /h, -?, /?, --help) for the help text; --version\n"},
+        ArgumentCase{{"sysop.cfg", "-v", "--quiet"},
+                     "tavrik: no configuration file: looked for SYSOP.CFG -V --QUIET in {DIR} (the "
+                     "whole command line, blanks included, is the one name of the configuration "
+                     "file)\n"
+                     "tavrik: unknown options -V, --QUIET; tavrik takes one of: a configuration "
+                     "file's name; -h (or /h, -?, /?, --help) for the help text; --version\n"},
         ArgumentCase{{"sysop.cfg", "extra"},
                      "tavrik: no configuration file: looked for SYSOP.CFG EXTRA in {DIR} (the "
                      "whole command line, blanks included, is the one name of the configuration "
