@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/program.h"
 #include "base/console/visible_text.h"
 #include "base/host/stream_files.h"
 #include "base/host/system.h"
@@ -20,16 +21,12 @@ struct PathKey {
 };
 
 PathKey pathKeyOf(Subject subject, const FailureContext& context) {
-  const RunSettings& s = context.settings;
-  const ConfigurationNotes& n = context.notes;
-  switch (subject) {
-    case Subject::Log: return {"LOGPATH", "log", &s.logPath, &n.logPath};
-    case Subject::PlainReport:
-      return {"OUTPUTASCII", "plain report", &s.outputAsciiPath, &n.outputAsciiPath};
-    case Subject::AnsiReport:
-      return {"OUTPUTANSI", "ANSI report", &s.outputAnsiPath, &n.outputAnsiPath};
-    default: return {{}, "configuration file", nullptr, nullptr};
+  for (const ConfigurationKey& key : ConfigurationKeys) {
+    if (key.path != nullptr && key.file == subject) {
+      return {key.name, key.what, &(context.settings.*key.path), &(context.notes.*key.note)};
+    }
   }
+  return {{}, "configuration file", nullptr, nullptr};
 }
 
 /// A configuration line as the note quotes it, every control byte made visible.
@@ -198,11 +195,23 @@ std::string explainPathKey(System& system, const RunError& error, const PathKey&
   return setting + ": " + causeOf(system, error.code, error.path);
 }
 
+/// A switch as a person types it: in small letters.
+std::string typed(std::string_view option) {
+  std::string text(option);
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
 /// The note on a command line given where an option was looked for.
 std::string unknownOption(std::string_view text) {
-  return "unknown option " + visibleText(text) +
-         "; tavrik takes one of: a configuration file's name; -h (or /h, -?, /?, --help) for "
-         "the help text; --version";
+  std::string help = typed(HelpSwitches.front()) + " (or ";
+  for (std::size_t i = 1; i < HelpSwitches.size(); ++i) {
+    help += (i > 1 ? ", " : "") + typed(HelpSwitches[i]);
+  }
+  return "unknown option " + visibleText(text) + "; tavrik takes one of: a configuration file's "
+         "name; " + help + ") for the help text; " + typed(VersionSwitch);
 }
 
 /// True when a word of the command line looks like an option: -x, --word, --word=value.

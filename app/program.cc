@@ -30,7 +30,7 @@ constexpr std::string_view Version = "v1.02a ";
 constexpr int MissingConfigurationExit = 1;
 
 bool isHelpSwitch(std::string_view text) {
-  for (std::string_view spelling : {"-H", "/H", "--HELP", "-?", "/?"}) {
+  for (std::string_view spelling : HelpSwitches) {
     if (textEquals(text, spelling)) return true;
   }
   return false;
@@ -324,7 +324,7 @@ RunOutcome Program::stopOnBreak() {
 }  // namespace
 
 RunOutcome runProgram(System& system, TerminalHost& terminal, std::string_view commandLine) {
-  if (textEquals(upperCase(commandLine), "--VERSION")) return showVersion(terminal);
+  if (textEquals(upperCase(commandLine), VersionSwitch)) return showVersion(terminal);
   Program program(system, terminal);
   return program.run(commandLine);
 }
