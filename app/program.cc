@@ -71,9 +71,6 @@ class Program {
   void showBanner(std::optional<ConsoleColor> background);
   void readSettings();
   void scanLog();
-  /// Scans up to the first counted transfer, every line given and counted;
-  /// false when the log ended first.
-  bool scanCountingLines(LineDecoder& lines);
   /// Hands one log line to the scanner, and a counted transfer on to the reports.
   void scanLine(const DecodedLine& line);
   void openReports();
@@ -103,6 +100,7 @@ class Program {
   long countedTransfers_ = 0;
   long linesRead_ = 0;
   std::string logLead_;  // the first bytes of the log
+  LineDecoder* logLines_ = nullptr;  // the lines of the log while it is scanned
 };
 
 RunOutcome Program::run(std::string_view commandLine) {
@@ -144,6 +142,8 @@ int Program::flow(std::string_view commandLine) {
   showStartBanner();
   readSettings();
   scanLog();
+  const std::string utf16 = explainUtf16(settings_.logPath, logLead_);
+  if (!utf16.empty()) console_.writeNote(utf16);
   // Here rather than in scanLog: more code there costs its line loop a register.
   if (unnamedTransfers_ > 0) console_.writeNote(explainUnnamedTransfers(unnamedTransfers_));
   if (countedTransfers_ == 0) {
@@ -211,29 +211,19 @@ void Program::scanLog() {
   LineDecoder& lines = files_.readerOf(log);
   scan_.shareLinesOf(lines);
   lines.anchorAliases(settings_.useAlias);
-  if (scanCountingLines(lines)) {
-    // A line without an anchor holds no marker: the scanner need not see it.
-    lines.passOverPlainLines(settings_.useAlias);
-    for (DecodedLine line; lines.next(line);) scanLine(line);
+  logLines_ = &lines;
+  // Every line is given and counted up to the first counted transfer, so
+  // that a run that counts none can tell how many lines it read.
+  for (DecodedLine line; lines.next(line);) {
+    ++linesRead_;
+    scanLine(line);
   }
+  logLines_ = nullptr;
   const bool loneLineFeeds = lines.heldLoneLineFeeds();
   logLead_ = lines.leadingBytes();
   finishReports();
   files_.closeFile(log);
-  const std::string utf16 = explainUtf16(settings_.logPath, logLead_);
-  if (!utf16.empty()) console_.writeNote(utf16);
   if (loneLineFeeds) console_.writeNote(explainLineFeeds(settings_.logPath));
-}
-
-bool Program::scanCountingLines(LineDecoder& lines) {
-  // A run that counts no transfer tells how many lines it read: one that
-  // counts one has no more to tell, and passes over the lines that hold no marker.
-  for (DecodedLine line; lines.next(line);) {
-    ++linesRead_;
-    scanLine(line);
-    if (countedTransfers_ > 0) return true;
-  }
-  return false;
 }
 
 void Program::scanLine(const DecodedLine& line) {
@@ -252,7 +242,8 @@ void Program::openReports() {
 }
 
 void Program::reportTransfer(const TransferView& record) {
-  ++countedTransfers_;
+  // From the first on, a line without an anchor holds no marker: the scanner need not see it.
+  if (countedTransfers_++ == 0) logLines_->passOverPlainLines(settings_.useAlias);
   if (record.userName.empty()) ++unnamedTransfers_;
   echoTransfer(console_, record);
   // Both reports show the same padded fields.

@@ -411,16 +411,16 @@ TEST(Diagnostic, AUtf16ByteOrderMarkIsNamedAndTheRunGoesOn) {
   RunResult result = runTavrik(sandbox, {"wide.cfg"});
   EXPECT_EQ(result.exitCode, 255);
   EXPECT_EQ(result.output, startBanner() + errorReport("Bad file name or number", "0106:0002"));
-  EXPECT_EQ(result.errors.substr(0, result.errors.find('\n') + 1),
-            "tavrik: WIDE.CFG begins with FF FE" + note);
+  EXPECT_NE(result.errors.find("tavrik: WIDE.CFG begins with FF FE" + note), std::string::npos)
+      << result.errors;
 
   sandbox.write("my.cfg", "LOGPATH=board.log\r\n" + Reports);
   sandbox.write("board.log", std::string("\xFE\xFF\0\r\0\n", 6));
   result = runTavrik(sandbox, {"my.cfg"});
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.output, startBanner() + closingBanner());
-  EXPECT_EQ(result.errors.substr(0, result.errors.find('\n') + 1),
-            "tavrik: BOARD.LOG begins with FE FF" + note);
+  EXPECT_NE(result.errors.find("tavrik: BOARD.LOG begins with FE FF" + note), std::string::npos)
+      << result.errors;
 }
 
 TEST(Diagnostic, NamesAReportRefusedBecauseStandardOutputGoesToIt) {

@@ -203,5 +203,35 @@ TEST(LineDecoderTest, PassingOverPlainLinesGivesEveryLineWithAnAnchor) {
   }
 }
 
+TEST(LineDecoderTest, PassingOverFromALaterLineOnGivesEveryLineBeforeAndEveryAnchoredOneAfter) {
+  std::mt19937 random(12);
+  for (const std::string_view lineEnd : {"\r\n", "\r", "\n"}) {
+    for (const bool aliases : {false, true}) {
+      const std::string bytes = plainRuns(random, lineEnd);
+      const std::vector<std::string> all = decode(bytes);
+      for (const std::size_t from : {std::size_t{1}, std::size_t{7}, all.size() / 2}) {
+        PieceSource source(bytes);
+        LineDecoder decoder(source);
+        decoder.anchorAliases(aliases);
+        std::vector<std::string> given;
+        DecodedLine line;
+        while (given.size() < from && decoder.next(line)) given.emplace_back(line.text);
+        ASSERT_EQ(given, std::vector<std::string>(all.begin(), all.begin() + from));
+        decoder.passOverPlainLines(aliases);
+        for (const std::string& rest : linesOf(decoder)) given.push_back(rest);
+        std::size_t taken = 0;
+        for (const std::string& expected : all) {
+          if (taken < given.size() && given[taken] == expected) {
+            ++taken;
+          } else {
+            EXPECT_FALSE(anchored(expected, aliases)) << "passed over " << expected << " after " << from;
+          }
+        }
+        EXPECT_EQ(taken, given.size()) << "a line given is no line of the file, after " << from;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tavrik
