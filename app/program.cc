@@ -98,7 +98,7 @@ class Program {
   BestTransfers best_;
   long unnamedTransfers_ = 0;
   long countedTransfers_ = 0;
-  long linesRead_ = 0;
+  long linesRead_ = 0;  // the lines given; every line of the log while no transfer counted
   std::string logLead_;  // the first bytes of the log
   LineDecoder* logLines_ = nullptr;  // the lines of the log while it is scanned
 };
@@ -212,8 +212,9 @@ void Program::scanLog() {
   scan_.shareLinesOf(lines);
   lines.anchorAliases(settings_.useAlias);
   logLines_ = &lines;
-  // Every line is given and counted up to the first counted transfer, so
-  // that a run that counts none can tell how many lines it read.
+  // Every line is given, and counted, up to the first counted transfer (which
+  // has the plain lines passed over from then on), so that a run that counts
+  // none can tell how many lines it read.
   for (DecodedLine line; lines.next(line);) {
     ++linesRead_;
     scanLine(line);
