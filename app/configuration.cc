@@ -9,9 +9,6 @@
 namespace tavrik {
 namespace {
 
-constexpr std::array<std::string_view, 6> Keys = {"LOGPATH",    "OUTPUTASCII", "OUTPUTANSI",
-                                                  "CALCTOPCPS", "CALCTOPEFF",  "USEALIAS"};
-
 bool switchedOn(std::string_view value) {
   return textEquals(value, "TRUE") || textEquals(value, "Y") || textEquals(value, "YES") ||
          textEquals(value, "T");
@@ -57,9 +54,9 @@ std::string_view keyMeantBy(std::string_view key) {
   if (bare.empty() || bare.front() < 'A' || bare.front() > 'Z') return {};
   std::string_view meant;
   std::size_t best = 3;
-  for (std::string_view candidate : Keys) {
-    std::size_t distance = editDistance(bare, candidate, 2);
-    if (distance < best) meant = candidate, best = distance;
+  for (const ConfigurationKey& candidate : ConfigurationKeys) {
+    std::size_t distance = editDistance(bare, candidate.name, 2);
+    if (distance < best) meant = candidate.name, best = distance;
   }
   return meant;
 }
@@ -107,19 +104,21 @@ void noteRepeat(std::vector<ConfigurationRemark>& remarks, std::string_view key,
 /// The remarks that one line with an "=" earns.
 void noteUnmeant(std::string_view key, std::string_view value, ConfigurationNotes& notes) {
   using Kind = ConfigurationRemark::Kind;
-  auto known = std::find(Keys.begin(), Keys.end(), key);
-  if (known == Keys.end()) {
+  const ConfigurationKey* known = configurationKey(key);
+  if (known == nullptr) {
     std::string_view meant = keyMeantBy(key);
     if (!meant.empty()) addRemark(notes, {Kind::MisspeltKey, Text(key), meant, Text(value)});
     return;
   }
-  unsigned bit = 1u << (known - Keys.begin());
+  unsigned bit = 1u << (known - ConfigurationKeys.data());
   if ((notes.keysGiven & bit) != 0) noteRepeat(notes.remarks, key, value);
   notes.keysGiven |= bit;
   bool leading = !value.empty() && (value.front() == ' ' || value.front() == '\t') &&
                  !trimBlanksAndTabs(value).empty();
   if (leading) {
     addRemark(notes, {Kind::LeadingBlanks, Text(key), {}, Text(value)});
+  } else if (isSwitchKey(key) && trimBlanksAndTabs(value).empty()) {
+    addRemark(notes, {Kind::EmptySwitch, Text(key), {}, Text(value)});
   } else if (isSwitchKey(key) && !switchedOn(value) && looksMeantOn(trimBlanksAndTabs(value))) {
     addRemark(notes, {Kind::SwitchMeantOn, Text(key), {}, Text(value)});
   }
@@ -127,8 +126,16 @@ void noteUnmeant(std::string_view key, std::string_view value, ConfigurationNote
 
 }  // namespace
 
+const ConfigurationKey* configurationKey(std::string_view name) {
+  for (const ConfigurationKey& key : ConfigurationKeys) {
+    if (textEquals(name, key.name)) return &key;
+  }
+  return nullptr;
+}
+
 bool isSwitchKey(std::string_view key) {
-  return key == "CALCTOPCPS" || key == "CALCTOPEFF" || key == "USEALIAS";
+  const ConfigurationKey* known = configurationKey(key);
+  return known != nullptr && known->flag != nullptr;
 }
 
 void applyConfigurationLine(std::string_view rawLine, RunSettings& settings) {
@@ -139,18 +146,12 @@ void applyConfigurationLine(std::string_view rawLine, RunSettings& settings) {
   std::string_view value = trimTrailingBlanks(middlePart(line, equals + 1, line.size()));
   // A path keeps the case it was written in: the file of that exact name comes first.
   std::string_view path = std::string_view(rawLine).substr(equals, value.size());
-  if (textEquals(key, "LOGPATH")) {
-    settings.logPath = path;
-  } else if (textEquals(key, "OUTPUTASCII")) {
-    settings.outputAsciiPath = path;
-  } else if (textEquals(key, "OUTPUTANSI")) {
-    settings.outputAnsiPath = path;
-  } else if (textEquals(key, "CALCTOPCPS")) {
-    settings.calcTopCps = switchedOn(value);
-  } else if (textEquals(key, "CALCTOPEFF")) {
-    settings.calcTopEff = switchedOn(value);
-  } else if (textEquals(key, "USEALIAS")) {
-    settings.useAlias = switchedOn(value);
+  const ConfigurationKey* known = configurationKey(key);
+  if (known == nullptr) return;
+  if (known->path != nullptr) {
+    settings.*known->path = path;
+  } else {
+    settings.*known->flag = switchedOn(value);
   }
 }
 
@@ -162,14 +163,14 @@ void noteConfigurationLine(std::string_view rawLine, ConfigurationNotes& notes) 
   if (equals != 0) {
     noteUnmeant(key, trimTrailingBlanks(middlePart(line, equals + 1, line.size())), notes);
   }
-  for (auto [name, note] : {std::pair{"LOGPATH", &notes.logPath},
-                            std::pair{"OUTPUTASCII", &notes.outputAsciiPath},
-                            std::pair{"OUTPUTANSI", &notes.outputAnsiPath}}) {
-    if (equals != 0 && key == name) {
-      note->given = true;
-    } else if (bare == name || (equals == 0 && startsWithWord(bare, name))) {
+  for (const ConfigurationKey& pathKey : ConfigurationKeys) {
+    if (pathKey.note == nullptr) continue;
+    PathKeyNote& note = notes.*pathKey.note;
+    if (equals != 0 && key == pathKey.name) {
+      note.given = true;
+    } else if (bare == pathKey.name || (equals == 0 && startsWithWord(bare, pathKey.name))) {
       // Blanks and tabs before the key stay: they are what keeps the line from counting.
-      note->nearMiss = std::string_view(line).substr(0, line.find_last_not_of(" \t") + 1);
+      note.nearMiss = std::string_view(line).substr(0, line.find_last_not_of(" \t") + 1);
     }
   }
 }

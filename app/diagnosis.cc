@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/program.h"
 #include "base/console/visible_text.h"
 #include "base/host/stream_files.h"
 #include "base/host/system.h"
@@ -20,16 +21,12 @@ struct PathKey {
 };
 
 PathKey pathKeyOf(Subject subject, const FailureContext& context) {
-  const RunSettings& s = context.settings;
-  const ConfigurationNotes& n = context.notes;
-  switch (subject) {
-    case Subject::Log: return {"LOGPATH", "log", &s.logPath, &n.logPath};
-    case Subject::PlainReport:
-      return {"OUTPUTASCII", "plain report", &s.outputAsciiPath, &n.outputAsciiPath};
-    case Subject::AnsiReport:
-      return {"OUTPUTANSI", "ANSI report", &s.outputAnsiPath, &n.outputAnsiPath};
-    default: return {{}, "configuration file", nullptr, nullptr};
+  for (const ConfigurationKey& key : ConfigurationKeys) {
+    if (key.path != nullptr && key.file == subject) {
+      return {key.name, key.what, &(context.settings.*key.path), &(context.notes.*key.note)};
+    }
   }
+  return {{}, "configuration file", nullptr, nullptr};
 }
 
 /// A configuration line as the note quotes it, every control byte made visible.
@@ -269,9 +266,36 @@ std::string explainPathKey(System& system, const RunError& error, const PathKey&
   return setting + ": " + causeOf(system, error.code, error.path);
 }
 
+/// A switch as a person types it: in small letters.
+std::string typed(std::string_view option) {
+  std::string text(option);
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+/// The note on a command line given where an option was looked for.
+std::string unknownOption(std::string_view text) {
+  std::string help = typed(HelpSwitches.front()) + " (or ";
+  for (std::size_t i = 1; i < HelpSwitches.size(); ++i) {
+    help += (i > 1 ? ", " : "") + typed(HelpSwitches[i]);
+  }
+  return "unknown option " + visibleText(text) + "; tavrik takes one of: a configuration file's "
+         "name; " + help + ") for the help text; " + typed(VersionSwitch);
+}
+
+/// True when a word of the command line looks like an option: -x, --word, --word=value.
+bool looksLikeOption(std::string_view word) {
+  return word.size() >= 2 && word[0] == '-' && (word[1] != '-' || word.size() >= 3);
+}
+
 std::string explainConfigurationFile(System& system, const RunError& error,
                                      std::string_view configFileName) {
   std::string name = visibleText(configFileName);
+  if (error.code == ErrorCode::BadFileName && looksLikeOption(configFileName)) {
+    return unknownOption(configFileName);
+  }
   if (error.code == ErrorCode::BadFileName) {
     return name + ": " + nameRuleBroken(system, configFileName);
   }
@@ -302,11 +326,7 @@ std::string explainFailure(System& system, const RunError& error, const FailureC
 
 std::string explainMissingConfiguration(System& system, std::string_view configFileName) {
   std::string name = upperCase(configFileName);
-  if (name.starts_with('-')) {
-    return "unknown option " + visibleText(name) +
-           "; tavrik takes one of: a configuration file's name; -h (or /h, -?, /?, --help) for "
-           "the help text; --version";
-  }
+  if (name.starts_with('-')) return unknownOption(name);
   std::size_t split = name.find_last_of("/\\");
   std::string leaf = split == std::string::npos ? name : name.substr(split + 1);
   std::string directory;
@@ -330,6 +350,22 @@ std::string explainMissingConfiguration(System& system, std::string_view configF
   return note;
 }
 
+std::string explainOptionsIn(std::string_view configFileName) {
+  std::string name = upperCase(configFileName);
+  if (name.starts_with('-')) return {};  // the whole name is told as one unknown option
+  std::string options;
+  std::size_t count = 0;
+  for (std::size_t start = 0; start < name.size();) {
+    std::size_t end = std::min(name.find(' ', start), name.size());
+    std::string_view word = std::string_view(name).substr(start, end - start);
+    if (looksLikeOption(word)) options += (count++ == 0 ? "" : ", ") + std::string(word);
+    start = end + 1;
+  }
+  if (count == 0) return {};
+  std::string note = unknownOption(options);
+  return count == 1 ? note : "unknown options" + note.substr(std::string_view("unknown option").size());
+}
+
 std::string explainManual(std::string_view manual) {
   return "the keys of the configuration file, the log lines and the reports are described in "
          "the manual: " + std::string(manual);
@@ -341,6 +377,70 @@ std::string explainUnnamedTransfers(long count) {
   return transfers + " had no caller name; a caller line holds two blanks, \"User:\", one blank, "
                      "the name, \" at \", the line speed and \" baud\" (the first blank may end "
                      "the 12-byte prefix), as in \"12:00:00 AB  User: JOHN DOE at 14400 baud\"";
+}
+
+namespace {
+
+/// A compression format that a log may come in, known by its first bytes.
+struct Compression {
+  std::string_view magic;
+  std::string_view format;
+  std::string_view reader;  ///< the command that writes the data out again
+};
+
+constexpr Compression Compressions[] = {
+    {"\x1F\x8B", "gzip", "zcat"},
+    {"BZh", "bzip2", "bzcat"},
+    {std::string_view("\xFD" "7zXZ\0", 6), "xz", "xzcat"},
+    {"\x28\xB5\x2F\xFD", "zstd", "zstdcat"},
+};
+
+/// A name as a POSIX shell takes it as one word; control bytes made visible.
+std::string shellWord(std::string_view name) {
+  constexpr std::string_view Plain =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._-/+:,@%=";
+  if (!name.empty() && name.find_first_not_of(Plain) == std::string_view::npos) {
+    return std::string(name);
+  }
+  std::string word = "'";
+  for (char c : name) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return visibleText(word + "'");
+}
+
+/// How to give a compressed log to tavrik.
+std::string feedingOf(const Compression& compression, const UncountedLog& log) {
+  std::string how = "; it is compressed with " + std::string(compression.format);
+  if (log.standardInput.empty()) {
+    return how + ": decompress it and give LOGPATH the file that comes out";
+  }
+  std::string config = shellWord(log.configFileName);
+  std::string file = log.logPath == log.standardInput ? "FILE" : shellWord(log.logPath);
+  return how + ": give it through a pipe, as in " + std::string(compression.reader) + " " + file +
+         " | tavrik " + config + ", with LOGPATH=" + std::string(log.standardInput) + " in " +
+         config;
+}
+
+}  // namespace
+
+std::string explainNoTransfers(const UncountedLog& log) {
+  std::string note = "no transfer counted in the " + std::to_string(log.linesRead) +
+                     (log.linesRead == 1 ? " line" : " lines") + " read from " +
+                     visibleText(upperCase(log.logPath));
+  for (const Compression& compression : Compressions) {
+    if (log.leadingBytes.starts_with(compression.magic)) return note + feedingOf(compression, log);
+  }
+  if (log.linesRead == 0) return note;
+  return note + "; a transfer is counted from a line such as \"12:00:09 AB Downloads 350 "
+                "kilobytes, 1650 cps\"";
+}
+
+std::string explainUtf16(std::string_view fileName, std::string_view leadingBytes) {
+  std::string_view mark = leadingBytes.substr(0, 2);
+  if (mark != "\xFF\xFE" && mark != "\xFE\xFF") return {};
+  return visibleText(upperCase(fileName)) + " begins with " + (mark[0] == '\xFF' ? "FF FE" : "FE FF") +
+         ", the byte-order mark of UTF-16, a form that tavrik does not read (each of its "
+         "characters takes two bytes); save it as UTF-8 or code page 437 text (an editor's "
+         "encoding setting, or iconv -f UTF-16 -t CP437)";
 }
 
 /// The blanks and tabs that value begins with, in words: "the blank", "the 2 tabs".
@@ -365,6 +465,9 @@ std::string explainRemark(const ConfigurationRemark& remark) {
     }
     case ConfigurationRemark::Kind::SwitchMeantOn:
       return setting + " switches " + key + " off: only TRUE, T, YES and Y switch it on";
+    case ConfigurationRemark::Kind::EmptySwitch:
+      return setting + " gives no value, which switches " + key +
+             " off: only TRUE, T, YES and Y switch it on";
     case ConfigurationRemark::Kind::LeadingBlanks:
       return setting + ": " + leadingBlanksOf(remark.value) + " kept as part of the value" +
              (isSwitchKey(remark.key) ? ", which switches " + key + " off" : "");

@@ -27,6 +27,11 @@ std::string explainFailure(System& system, const RunError& error, const FailureC
 /// beginning with "-" is no option, without "tavrik: ".
 std::string explainMissingConfiguration(System& system, std::string_view configFileName);
 
+/// The unknown-option note for the words after the first of a configuration
+/// name that look like options (-x, --word, --word=value), or the empty text;
+/// without "tavrik: ".
+std::string explainOptionsIn(std::string_view configFileName);
+
 /// The note after the help text: where the keys, the log lines and the
 /// reports are described; without "tavrik: ".
 std::string explainManual(std::string_view manual);
@@ -34,6 +39,23 @@ std::string explainManual(std::string_view manual);
 /// The note at the end of a run whose counted transfers, count of them, had
 /// no caller name: what a caller line looks like; without "tavrik: ".
 std::string explainUnnamedTransfers(long count);
+
+/// What a run that counted no transfer read.
+struct UncountedLog {
+  std::string_view logPath;         ///< as the configuration gives it
+  std::string_view configFileName;  ///< as the command line gives it
+  std::string_view leadingBytes;    ///< the first bytes of the log
+  long linesRead = 0;
+  std::string_view standardInput;   ///< the host's name for a log given through a pipe, if any
+};
+
+/// The note at the end of a run that counted no transfer: how many lines it
+/// read, and for a compressed log how to give it; without "tavrik: ".
+std::string explainNoTransfers(const UncountedLog& log);
+
+/// The note for a file that begins with a UTF-16 byte-order mark, or the
+/// empty text for any other; without "tavrik: ".
+std::string explainUtf16(std::string_view fileName, std::string_view leadingBytes);
 
 /// One note for each line of the configuration file that did less than it
 /// looks meant to, or that a later line undid; without "tavrik: ".

@@ -31,7 +31,7 @@ constexpr std::string_view Version = "v" TAVRIK_VERSION " ";
 constexpr int MissingConfigurationExit = 1;
 
 bool isHelpSwitch(std::string_view text) {
-  for (std::string_view spelling : {"-H", "/H", "--HELP", "-?", "/?"}) {
+  for (std::string_view spelling : HelpSwitches) {
     if (textEquals(text, spelling)) return true;
   }
   return false;
@@ -79,6 +79,8 @@ class Program {
   void finishReports();
   void showBestSection(BestSectionKind kind, const TransferRecord& record);
   RunOutcome reportError(const RunError& error);
+  /// The note on the words of the configuration name that look like options, if any.
+  void writeOptionsNote();
   RunOutcome stopOnBreak();
   /// A signal ends the run: no more of them, and output that would wait is given up.
   void giveUpWaitingWrites();
@@ -96,6 +98,10 @@ class Program {
   TransferFigures figures_;
   BestTransfers best_;
   long unnamedTransfers_ = 0;
+  long countedTransfers_ = 0;
+  long linesRead_ = 0;  // the lines given; every line of the log while no transfer counted
+  std::string logLead_;  // the first bytes of the log
+  LineDecoder* logLines_ = nullptr;  // the lines of the log while it is scanned
 };
 
 RunOutcome Program::run(std::string_view commandLine) {
@@ -137,8 +143,14 @@ int Program::flow(std::string_view commandLine) {
   showStartBanner();
   readSettings();
   scanLog();
+  const std::string utf16 = explainUtf16(settings_.logPath, logLead_);
+  if (!utf16.empty()) console_.writeNote(utf16);
   // Here rather than in scanLog: more code there costs its line loop a register.
   if (unnamedTransfers_ > 0) console_.writeNote(explainUnnamedTransfers(unnamedTransfers_));
+  if (countedTransfers_ == 0) {
+    console_.writeNote(explainNoTransfers(
+        {settings_.logPath, configFileName_, logLead_, linesRead_, HostStandardInput}));
+  }
   showClosingBanner();
   return 0;
 }
@@ -157,6 +169,7 @@ void Program::showMissingConfiguration() {
   console_.writeLine("directory!");
   console_.writeLine("");
   console_.writeNote(explainMissingConfiguration(system_, configFileName_));
+  writeOptionsNote();
   console_.waitSecondsOrKey(3);
 }
 
@@ -181,8 +194,11 @@ void Program::showBanner(std::optional<ConsoleColor> background) {
 void Program::readSettings() {
   int channel = files_.nextFreeChannel(Subject::Configuration);
   files_.openForReading(configFileName_, channel, false, Subject::Configuration);
-  readConfiguration(files_.readerOf(channel), settings_, &notes_);
+  LineDecoder& lines = files_.readerOf(channel);
+  readConfiguration(lines, settings_, &notes_);
+  const std::string utf16 = explainUtf16(configFileName_, lines.leadingBytes());
   files_.closeFile(channel);
+  if (!utf16.empty()) console_.writeNote(utf16);
   for (const std::string& note : explainRemarks(notes_)) console_.writeNote(note);
 }
 
@@ -192,9 +208,17 @@ void Program::scanLog() {
   openReports();
   LineDecoder& lines = files_.readerOf(log);
   scan_.shareLinesOf(lines);
-  // A line without an anchor holds no marker: the scanner need not see it.
-  lines.passOverPlainLines(settings_.useAlias);
-  for (DecodedLine line; lines.next(line);) scanLine(line);
+  lines.anchorAliases(settings_.useAlias);
+  logLines_ = &lines;
+  // Every line is given, and counted, up to the first counted transfer (which
+  // has the plain lines passed over from then on), so that a run that counts
+  // none can tell how many lines it read.
+  for (DecodedLine line; lines.next(line);) {
+    ++linesRead_;
+    scanLine(line);
+  }
+  logLines_ = nullptr;
+  logLead_ = lines.leadingBytes();
   finishReports();
   files_.closeFile(log);
 }
@@ -215,6 +239,8 @@ void Program::openReports() {
 }
 
 void Program::reportTransfer(const TransferView& record) {
+  // From the first on, a line without an anchor holds no marker: the scanner need not see it.
+  if (countedTransfers_++ == 0) logLines_->passOverPlainLines(settings_.useAlias);
   if (record.userName.empty()) ++unnamedTransfers_;
   echoTransfer(console_, record);
   // Both reports show the same padded fields.
@@ -257,9 +283,15 @@ RunOutcome Program::reportError(const RunError& error) {
   files_.closeAllFilesQuietly();
   Text shownName = upperCase(configFileName_);
   console_.writeNote(explainFailure(system_, error, {shownName, settings_, notes_}));
+  if (error.step.subject == Subject::Configuration) writeOptionsNote();
   int signal = console_.promptForKeyIfInteractive();  // a signal then ends the process by itself
   console_.finish();
   return {255, signal};
+}
+
+void Program::writeOptionsNote() {
+  const std::string note = explainOptionsIn(configFileName_);
+  if (!note.empty()) console_.writeNote(note);
 }
 
 void Program::giveUpWaitingWrites() {
@@ -280,7 +312,7 @@ RunOutcome Program::stopOnBreak() {
 }  // namespace
 
 RunOutcome runProgram(System& system, TerminalHost& terminal, std::string_view commandLine) {
-  if (textEquals(upperCase(commandLine), "--VERSION")) return showVersion(terminal);
+  if (textEquals(upperCase(commandLine), VersionSwitch)) return showVersion(terminal);
   Program program(system, terminal);
   return program.run(commandLine);
 }

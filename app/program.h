@@ -2,12 +2,19 @@
 // normal run, each ending with the closing banner.
 #pragma once
 
+#include <array>
 #include <string_view>
 
 namespace tavrik {
 
 class System;
 class TerminalHost;
+
+/// The spellings of the help switch, as the upper-cased command line holds
+/// them; the first is the one that the notes name first.
+inline constexpr std::array<std::string_view, 5> HelpSwitches = {"-H", "/H", "-?", "/?", "--HELP"};
+/// The switch that prints the name and version and does nothing else.
+inline constexpr std::string_view VersionSwitch = "--VERSION";
 
 /// How a run ended: an exit code, or a signal that the process must end by.
 struct RunOutcome {

@@ -31,6 +31,8 @@ void Console::clearScreen() {
   int rows = impl_->session.printRows();
   for (int row = 1; row <= rows; ++row) clear += "\x1b[" + std::to_string(row) + ";1H\x1b[2K";
   clear += "\x1b[1;1H";
+  // Console text goes elsewhere: the terminal keeps none of the run's colours.
+  if (!impl_->session.onTerminal()) clear += TerminalSession::DefaultAttributes;
   impl_->toScreen(clear);
   if (impl_->session.onTerminal()) impl_->column = 1;
 }

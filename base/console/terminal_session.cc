@@ -106,7 +106,9 @@ void TerminalSession::writeAll(int fd, std::string_view bytes) {
 }
 
 void TerminalSession::setPrintArea() {
-  if (screen() < 0) return;
+  // With console text going elsewhere the terminal is only cleared: a pager
+  // that reads the output meanwhile draws on the whole screen.
+  if (!onTerminal_ || screen() < 0) return;
   writeToScreen(scrollRegion(printRows()));
   regionSet_ = true;
 }

@@ -46,7 +46,8 @@ class TerminalSession final : public TerminalKeeper {
   void writeToScreen(std::string_view bytes);
   /// A line for people on standard error.
   void writeToErrors(std::string_view bytes);
-  /// Scrolling in the print area only; the last row is left alone.
+  /// Scrolling in the print area only, the last row left alone, while
+  /// console text goes to the terminal; nothing otherwise.
   void setPrintArea();
   /// The graphics rendition that takes the console's colours again after a stop.
   void keepColours(std::string graphics) { colours_ = std::move(graphics); }

@@ -1,6 +1,7 @@
 #include "base/files/line_decoder.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace tavrik {
 namespace {
@@ -8,17 +9,22 @@ namespace {
 /// Bytes after a block's room for its bytes: the NUL and the reads past it.
 constexpr std::size_t BlockSlack = std::max(NulStopRoom, MarkedLineReadable);
 
+/// Where the block keeps the source's first bytes: after every byte that a read may reach.
+constexpr std::size_t LeadAt = LineDecoder::Block + BlockSlack;
+
 /// A line that has to be gathered and grows past this is given back after use.
 constexpr std::size_t KeptLineCapacity = 1024 * 1024;
 constexpr char CarriageReturn = '\r';
 constexpr char LineFeed = '\n';
 constexpr char CtrlZ = '\x1A';
+/// Editors that save "UTF-8" put it before the first line; it is no text of the file.
+constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
 
 }  // namespace
 
 LineDecoder::LineDecoder(LineSource& source)
     : source_(source),
-      block_(std::make_unique<char[]>(Block + BlockSlack)),
+      block_(std::make_unique<char[]>(LeadAt + LeadLength)),
       marks_(std::make_unique<StepMarks[]>(marksFor(Block) + 1)) {
   fillBlock(0);
   step_ = marks_.get();
@@ -38,6 +44,25 @@ bool LineDecoder::refill() {
   fillBlock(count);
   markBlock(count);
   return count > 0;
+}
+
+void LineDecoder::takeLead() {
+  leadTaken_ = true;
+  char* const block = block_.get();
+  std::size_t count = 0;
+  // A pipe may give the first bytes a few at a time; a read of 0 is the end.
+  for (std::size_t more = 1; more > 0 && count < LeadLength; count += more) {
+    more = source_.read(block + count, Block - count);
+  }
+  leadLength_ = std::min(count, LeadLength);
+  std::memcpy(block + LeadAt, block, leadLength_);
+  if (std::string_view(block, count).starts_with(Utf8ByteOrderMark)) {
+    count -= Utf8ByteOrderMark.size();
+    std::memmove(block, block + Utf8ByteOrderMark.size(), count);
+  }
+  fillBlock(count);
+  markBlock(count);
+  if (count == 0) markEnd();  // nothing is read after the end
 }
 
 void LineDecoder::markBlock(std::size_t count) {
@@ -77,6 +102,7 @@ void LineDecoder::markEnd() {
 
 bool LineDecoder::nextOutOfLine(DecodedLine& line) {
   checkInterrupts();
+  if (!leadTaken_) takeLead();
   if (atEnd()) {
     followCursor();
     return false;
@@ -180,6 +206,8 @@ void LineDecoder::addToLine(const char* bytes, std::size_t count) {
   if (count > MaxLineLength - line_.size()) source_.lineTooLong();
   line_.append(bytes, count);
 }
+
+std::string_view LineDecoder::leadingBytes() const { return {block_.get() + LeadAt, leadLength_}; }
 
 SharedBytes LineDecoder::lineHolding(std::string_view text) const {
   if (!line_.holds(text) || text.empty() || 2 * text.size() < line_.size()) return {};

@@ -108,10 +108,17 @@ class LineDecoder {
     passOver_ = true;
     aliases_ = aliases;
   }
+  /// Whether "s:" anchors a line too, for the blocks read from now on.
+  void anchorAliases(bool aliases) { aliases_ = aliases; }
 
   /// Takes the next line (valid until the next call), or gives false when
   /// nothing is left to read.
   bool next(DecodedLine& line);
+
+  /// The first bytes of the source as it gave them, up to LeadLength, a
+  /// UTF-8 byte-order mark among them; known once the first line is asked for.
+  std::string_view leadingBytes() const;
+  static constexpr std::size_t LeadLength = 8;
 
   /// A hold on the buffer of the line taken last when text lies in it and
   /// makes up at least half of it (holding the rest costs no more than a
@@ -130,6 +137,9 @@ class LineDecoder {
   /// Puts the bytes that a read has brought in the block behind the cursor.
   void fillBlock(std::size_t count);
   bool refill();
+  /// Reads the first block, until LeadLength bytes are there or the data
+  /// ends; keeps those bytes and passes over a UTF-8 byte-order mark.
+  void takeLead();
   /// Marks a block read, once its first CR or LF has decided the line ends.
   void markBlock(std::size_t count);
   /// Points the inline path's marks at the cursor, or sends it out of line
@@ -150,6 +160,7 @@ class LineDecoder {
   LineSource& source_;
   /// The block read last; a NUL follows its bytes, and NulStopRoom bytes from
   /// it on may be read, as may MarkedLineReadable bytes from any of its bytes.
+  /// The source's first bytes are kept after that room.
   std::unique_ptr<char[]> block_;
   std::unique_ptr<StepMarks[]> marks_;
   /// The bytes of the block not yet taken.
@@ -173,6 +184,9 @@ class LineDecoder {
   std::optional<LineEnds> lineEnds_;
   /// A line gathered out of line; a new buffer when a kept text shares the last one.
   SharedBytes line_;
+  /// Whether the first block was read, and how many of its bytes are kept.
+  bool leadTaken_ = false;
+  std::size_t leadLength_ = 0;
 };
 
 /// The byte after a line end at end: a CR takes an LF directly after it along.

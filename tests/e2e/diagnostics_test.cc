@@ -35,7 +35,7 @@ struct NoteCase {
   const char* argument;
   const char* message;  // of the error report; none for a run that ends normally
   const char* address;
-  const char* errors;   // standard error, "{DIR}" standing for the run's directory
+  std::string errors;   // standard error, "{DIR}" standing for the run's directory
 };
 
 void PrintTo(const NoteCase& c, std::ostream* out) { *out << c.name; }
@@ -62,17 +62,29 @@ TEST_P(Diagnostic, FollowsTheErrorReportOnStandardError) {
 
 const std::string Reports = "OUTPUTASCII=a.txt\r\nOUTPUTANSI=a.ans\r\n";
 
+/// The note of a run that counted no transfer in a log of lines lines, with
+/// the example of a transfer line when it read one or more.
+std::string noTransfers(int lines, const std::string& log = "BOARD.LOG") {
+  std::string note = "tavrik: no transfer counted in the " + std::to_string(lines) +
+                     (lines == 1 ? " line" : " lines") + " read from " + log;
+  if (lines > 0) {
+    note += "; a transfer is counted from a line such as \"12:00:09 AB Downloads 350 kilobytes, "
+            "1650 cps\"";
+  }
+  return note + "\n";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Causes, Diagnostic,
     ::testing::Values(
         NoteCase{"ConfigurationWithLfLineEnds",
                  {{"my.cfg", "LOGPATH=board.log\nOUTPUTASCII=a.txt\nOUTPUTANSI=a.ans\n"},
                   {"board.log", ""}},
-                 "my.cfg", nullptr, "", ""},
+                 "my.cfg", nullptr, "", noTransfers(0)},
         NoteCase{"ConfigurationWithLinesEndingInLfAmongCr",
                  {{"my.cfg", "REM tavrik\r\nLOGPATH=board.log\nOUTPUTASCII=a.txt\nOUTPUTANSI=a.ans\n"},
                   {"board.log", ""}},
-                 "my.cfg", nullptr, "", ""},
+                 "my.cfg", nullptr, "", noTransfers(0)},
         NoteCase{"NoLogPathLine", {{"my.cfg", Reports}}, "my.cfg", "Bad file name or number",
                  "0106:0002",
                  "tavrik: MY.CFG has no LOGPATH= line (keys must stand at the start of a line, "
@@ -127,6 +139,22 @@ INSTANTIATE_TEST_SUITE_P(
         NoteCase{"ForbiddenByteInTheConfigurationName", {}, "a|b.cfg", "Bad file name",
                  "0C0F:0001",
                  "tavrik: A|B.CFG: the name holds |, which names may not hold (\"+,:;<=>[]|)\n"},
+        NoteCase{"SwitchesGivenNoValue",
+                 {{"my.cfg", "LOGPATH=b.log\r\n" + Reports + "CALCTOPEFF=\r\nuseAlias=  \r\n"},
+                  {"b.log", ""}},
+                 "my.cfg", nullptr, "",
+                 "tavrik: CALCTOPEFF= gives no value, which switches CALCTOPEFF off: only TRUE, T, "
+                 "YES and Y switch it on\n"
+                 "tavrik: USEALIAS= gives no value, which switches USEALIAS off: only TRUE, T, YES "
+                 "and Y switch it on\n" + noTransfers(0, "B.LOG")},
+        NoteCase{"OptionWithAValue", {}, "--foo=bar", "Bad file name", "0C0F:0001",
+                 "tavrik: unknown option --FOO=BAR; tavrik takes one of: a configuration file's "
+                 "name; -h (or /h, -?, /?, --help) for the help text; --version\n"},
+        NoteCase{"OptionWithAValueAfterAName", {{"my.cfg", Reports}}, "my.cfg --log=x", "Bad file name",
+                 "0C0F:0001",
+                 "tavrik: MY.CFG --LOG=X: the name holds =, which names may not hold (\"+,:;<=>[]|)\n"
+                 "tavrik: unknown option --LOG=X; tavrik takes one of: a configuration file's "
+                 "name; -h (or /h, -?, /?, --help) for the help text; --version\n"},
         NoteCase{"WildcardConfigurationName", {{"run.cfg", Reports}}, "r?n.cfg", "Bad file name",
                  "0C0F:0002",
                  "tavrik: R?N.CFG: a name with * or ? can be looked for but not opened: give the "
@@ -140,19 +168,19 @@ INSTANTIATE_TEST_SUITE_P(
         NoteCase{"LogWithLfLineEnds",
                  {{"my.cfg", "LOGPATH=board.log\r\n" + Reports},
                   {"board.log", "12:00:00 AB nothing\n12:00:00 AB at all\n"}},
-                 "my.cfg", nullptr, "", ""},
+                 "my.cfg", nullptr, "", noTransfers(2)},
         NoteCase{"LogWithCrLfLineEnds",
                  {{"my.cfg", "LOGPATH=board.log\r\n" + Reports},
                   {"board.log", "12:00:00 AB nothing\r\n12:00:00 AB at all\r\n"}},
-                 "my.cfg", nullptr, "", ""},
+                 "my.cfg", nullptr, "", noTransfers(2)},
         NoteCase{"LogOfOneLineWithoutLf",
                  {{"my.cfg", "LOGPATH=board.log\r\n" + Reports},
                   {"board.log", "12:00:00 AB nothing"}},
-                 "my.cfg", nullptr, "", ""},
+                 "my.cfg", nullptr, "", noTransfers(1)},
         NoteCase{"LogWhoseLfsComeAfterItsFirstCr",
                  {{"my.cfg", "LOGPATH=board.log\r\n" + Reports},
                   {"board.log", "12:00:00 AB one\r12:00:00 AB two\n12:00:00 AB three\n"}},
-                 "my.cfg", nullptr, "", ""}),
+                 "my.cfg", nullptr, "", noTransfers(3)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct MissingCase {
@@ -209,6 +237,15 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{{"-h", "x"},
                      "tavrik: unknown option -H X; tavrik takes one of: a configuration file's "
                      "name; -h (or /h, -?, /?, --help) for the help text; --version\n"},
+        ArgumentCase{{"-x"},
+                     "tavrik: unknown option -X; tavrik takes one of: a configuration file's "
+                     "name; -h (or /h, -?, /?, --help) for the help text; --version\n"},
+        ArgumentCase{{"sysop.cfg", "-v", "--quiet"},
+                     "tavrik: no configuration file: looked for SYSOP.CFG -V --QUIET in {DIR} (the "
+                     "whole command line, blanks included, is the one name of the configuration "
+                     "file)\n"
+                     "tavrik: unknown options -V, --QUIET; tavrik takes one of: a configuration "
+                     "file's name; -h (or /h, -?, /?, --help) for the help text; --version\n"},
         ArgumentCase{{"sysop.cfg", "extra"},
                      "tavrik: no configuration file: looked for SYSOP.CFG EXTRA in {DIR} (the "
                      "whole command line, blanks included, is the one name of the configuration "
@@ -243,7 +280,7 @@ TEST(Diagnostic, CountsTheTransfersThatHadNoCallerName) {
        "\"User:\", one blank, the name, \" at \", the line speed and \" baud\" (the first blank "
        "may end the 12-byte prefix), as in \"12:00:00 AB  User: JOHN DOE at 14400 baud\"\n"},
       {"12:00:00 AB  User: JOHN DOE at 14400 baud\r\n" + transfer, ""},
-      {"12:00:00 AB User: JOHN DOE at 14400 baud\r\n", ""},  // no transfer was counted
+      {"12:00:00 AB User: JOHN DOE at 14400 baud\r\n", noTransfers(1, "B.LOG")},
   };
   for (const auto& [log, errors] : cases) {
     sandbox.write("b.log", log);
@@ -251,6 +288,129 @@ TEST(Diagnostic, CountsTheTransfersThatHadNoCallerName) {
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.errors, errors) << log;
   }
+}
+
+struct UncountedCase {
+  const char* name;
+  std::string log;
+  std::string note;  // after "tavrik: no transfer counted in the "
+};
+
+void PrintTo(const UncountedCase& c, std::ostream* out) { *out << c.name; }
+
+class NoTransferCounted : public ::testing::TestWithParam<UncountedCase> {};
+
+TEST_P(NoTransferCounted, SaysSoWithTheLinesReadAndKeepsTheOutput) {
+  Sandbox sandbox;
+  sandbox.write("my.cfg", "LOGPATH=board.log\r\n" + Reports);
+  sandbox.write("board.log", GetParam().log);
+  RunResult result = runTavrik(sandbox, {"my.cfg"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.output, startBanner() + closingBanner());
+  EXPECT_EQ(result.errors, "tavrik: no transfer counted in the " + GetParam().note + "\n");
+}
+
+const std::string Caller = "12:00:00 AB   User: JOHN DOE at 14400 baud\r\n";
+/// A line of the log with no marker, many of them in a row.
+const std::string Quiet = "12:00:00 AB Caller hung up\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Diagnostic, NoTransferCounted,
+    ::testing::Values(
+        UncountedCase{"Empty", "", "0 lines read from BOARD.LOG"},
+        UncountedCase{"AnotherHostsLog",
+                      [] {
+                        std::string log = Caller;
+                        for (int i = 0; i < 3000; ++i) log += Quiet;
+                        return log + "12:00:09 AB Sent 350 KB at 1650 cps\r\n";
+                      }(),
+                      "3002 lines read from BOARD.LOG; a transfer is counted from a line such as "
+                      "\"12:00:09 AB Downloads 350 kilobytes, 1650 cps\""},
+        UncountedCase{"NoughtKilobytes", Caller + "12:00:09 AB Downloads 0 kilobytes, 1650 cps\r\n",
+                      "2 lines read from BOARD.LOG; a transfer is counted from a line such as "
+                      "\"12:00:09 AB Downloads 350 kilobytes, 1650 cps\""},
+        UncountedCase{"Gzip", std::string("\x1F\x8B\x08\x08\0\0\0\0\0\x03host.log\0\xAB\r\xCD", 20),
+                      "1 line read from BOARD.LOG; it is compressed with gzip: give it through a "
+                      "pipe, as in zcat board.log | tavrik my.cfg, with LOGPATH=/dev/stdin in my.cfg"},
+        UncountedCase{"Bzip2", "BZh91AY&SY\xA1\x0D\x83",
+                      "2 lines read from BOARD.LOG; it is compressed with bzip2: give it through a "
+                      "pipe, as in bzcat board.log | tavrik my.cfg, with LOGPATH=/dev/stdin in my.cfg"},
+        UncountedCase{"Xz", std::string("\xFD" "7zXZ\0\0\x04\xE6\xD6\xB4\x46", 12),
+                      "1 line read from BOARD.LOG; it is compressed with xz: give it through a "
+                      "pipe, as in xzcat board.log | tavrik my.cfg, with LOGPATH=/dev/stdin in my.cfg"},
+        UncountedCase{"Zstd", "\x28\xB5\x2F\xFD\x24\x1A\x95",
+                      "1 line read from BOARD.LOG; it is compressed with zstd: give it through a "
+                      "pipe, as in zstdcat board.log | tavrik my.cfg, with LOGPATH=/dev/stdin in "
+                      "my.cfg"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Diagnostic, ACompressedLogGivenThroughAPipeIsNamedAsSuch) {
+  Sandbox sandbox;
+  sandbox.write("pipe cfg", "LOGPATH=/dev/stdin\r\n" + Reports);
+  sandbox.write("log.gz", "\x1F\x8B\x08\0");
+  std::string command = "cd " + sandbox.directory() + " && " TAVRIK_COMMAND
+                        " 'pipe cfg' <log.gz >out.txt 2>err.txt";
+  ASSERT_EQ(WEXITSTATUS(std::system(command.c_str())), 0);
+  EXPECT_EQ(sandbox.read("err.txt"),
+            "tavrik: no transfer counted in the 1 line read from /DEV/STDIN; it is compressed with "
+            "gzip: give it through a pipe, as in zcat FILE | tavrik 'pipe cfg', with "
+            "LOGPATH=/dev/stdin in 'pipe cfg'\n");
+}
+
+TEST(Diagnostic, ALogReadFromAPipeGivesTheReportsOfTheFile) {
+  Sandbox sandbox;
+  const std::string log = Caller + "12:00:01 AB Download [Zmodem] A.ZIP\r\n" +
+                          "12:00:09 AB Downloads 350 kilobytes, 1650 cps\r\n";
+  sandbox.write("file.cfg", "LOGPATH=host.log\r\nOUTPUTASCII=f.txt\r\nOUTPUTANSI=f.ans\r\n");
+  sandbox.write("pipe.cfg", "LOGPATH=/dev/stdin\r\n" + Reports);
+  sandbox.write("host.log", log);
+  ASSERT_EQ(runTavrik(sandbox, {"file.cfg"}).exitCode, 0);
+  std::string command = "cd " + sandbox.directory() + " && cat host.log | " TAVRIK_COMMAND
+                        " pipe.cfg >out.txt 2>err.txt";
+  ASSERT_EQ(WEXITSTATUS(std::system(command.c_str())), 0);
+  EXPECT_EQ(sandbox.read("err.txt"), "");
+  EXPECT_EQ(sandbox.read("a.txt"), sandbox.read("f.txt"));
+  EXPECT_EQ(sandbox.read("a.ans"), sandbox.read("f.ans"));
+}
+
+TEST(Diagnostic, AUtf8ByteOrderMarkIsPassedOverInTheConfigurationAndTheLog) {
+  Sandbox sandbox;
+  const std::string mark = "\xEF\xBB\xBF";
+  const std::string log = Caller + "12:00:01 AB Download [Zmodem] A.ZIP\r\n" +
+                          "12:00:09 AB Downloads 350 kilobytes, 1650 cps\r\n";
+  sandbox.write("plain.cfg", "LOGPATH=plain.log\r\nOUTPUTASCII=p.txt\r\nOUTPUTANSI=p.ans\r\n");
+  sandbox.write("plain.log", log);
+  sandbox.write("marked.cfg", mark + "LOGPATH=marked.log\r\n" + Reports);
+  sandbox.write("marked.log", mark + log);
+  RunResult plain = runTavrik(sandbox, {"plain.cfg"});
+  RunResult marked = runTavrik(sandbox, {"marked.cfg"});
+  EXPECT_EQ(marked.exitCode, 0);
+  EXPECT_EQ(marked.errors, "");
+  EXPECT_EQ(marked.output, plain.output) << "the first line is the caller's";
+  EXPECT_EQ(sandbox.read("a.txt"), sandbox.read("p.txt"));
+  EXPECT_EQ(sandbox.read("a.ans"), sandbox.read("p.ans"));
+}
+
+TEST(Diagnostic, AUtf16ByteOrderMarkIsNamedAndTheRunGoesOn) {
+  Sandbox sandbox;
+  const std::string utf16 = std::string("\xFF\xFEL\0O\0G\0\r\0\n\0", 12);
+  const std::string note = ", the byte-order mark of UTF-16, a form that tavrik does not read (each "
+                           "of its characters takes two bytes); save it as UTF-8 or code page 437 "
+                           "text (an editor's encoding setting, or iconv -f UTF-16 -t CP437)\n";
+  sandbox.write("wide.cfg", utf16);
+  RunResult result = runTavrik(sandbox, {"wide.cfg"});
+  EXPECT_EQ(result.exitCode, 255);
+  EXPECT_EQ(result.output, startBanner() + errorReport("Bad file name or number", "0106:0002"));
+  EXPECT_NE(result.errors.find("tavrik: WIDE.CFG begins with FF FE" + note), std::string::npos)
+      << result.errors;
+
+  sandbox.write("my.cfg", "LOGPATH=board.log\r\n" + Reports);
+  sandbox.write("board.log", std::string("\xFE\xFF\0\r\0\n", 6));
+  result = runTavrik(sandbox, {"my.cfg"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.output, startBanner() + closingBanner());
+  EXPECT_NE(result.errors.find("tavrik: BOARD.LOG begins with FE FF" + note), std::string::npos)
+      << result.errors;
 }
 
 TEST(Diagnostic, NamesAReportRefusedBecauseStandardOutputGoesToIt) {
@@ -300,7 +460,8 @@ TEST(Diagnostic, TellsTheLinesOfTheConfigurationThatMayNotDoWhatTheyLookMeantFor
             "tavrik: CALCTOPEFF is given on 2 lines; the last one counts: CALCTOPEFF= Y\n"
             "tavrik: CALCTOPEFF= Y: the blank after the = is kept as part of the value, which "
             "switches CALCTOPEFF off\n"
-            "tavrik: \"LOGPATH \" is no key; did you mean LOGPATH? the line is ignored\n");
+            "tavrik: \"LOGPATH \" is no key; did you mean LOGPATH? the line is ignored\n" +
+                noTransfers(0, "B.LOG"));
   EXPECT_TRUE(sandbox.exists(" A.ANS")) << "the value keeps its blank";
 }
 

@@ -25,8 +25,9 @@ std::vector<std::string> rows(const std::string& screen) {
 class Terminal {
  public:
   explicit Terminal(const Sandbox& sandbox)
-      : tmux_("tmux -L tavrik-test-" + std::to_string(getpid()) + " -f " +
-              sandbox.path("tmux.conf")) {
+      // A server of its own each time: one that a test just killed may still be going away.
+      : tmux_("tmux -L tavrik-test-" + std::to_string(getpid()) + "-" + std::to_string(++started_) +
+              " -f " + sandbox.path("tmux.conf")) {
     sandbox.write("tmux.conf", "set -g status off\nset -g default-terminal screen\n");
   }
   ~Terminal() { std::system((tmux_ + " kill-server 2>/dev/null").c_str()); }
@@ -68,6 +69,7 @@ class Terminal {
   }
 
  private:
+  static inline int started_ = 0;
   std::string tmux_;
 };
 
@@ -118,13 +120,52 @@ TEST(Terminal, RedirectedOutputStillClearsTheScreenButGetsNoEscapes) {
   if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
   Sandbox sandbox;
   Terminal terminal(sandbox);
-  terminal.start(sandbox, "printf 'old text'\n" TAVRIK_COMMAND " -h > out.txt\nprintf 'AFTER'\nsleep 60\n");
+  terminal.start(sandbox, "printf 'old text'\n" TAVRIK_COMMAND " -h > out.txt 2>/dev/null\nprintf 'AFTER'\nsleep 60\n");
   ASSERT_TRUE(terminal.waitFor("AFTER"));
   EXPECT_EQ(terminal.screen().find("old text"), std::string::npos) << terminal.screen();
+  EXPECT_EQ(rows(terminal.screen())[0], "AFTER") << "the cursor is left at row 1, column 1";
+  EXPECT_EQ(terminal.screen(true).find("\x1b["), std::string::npos) << "no colours are left set";
   std::string out = sandbox.read("out.txt");
   EXPECT_EQ(out.find('\x1b'), std::string::npos);
   EXPECT_EQ(out.find('\a'), std::string::npos);
   EXPECT_NE(out.find("Session Completed."), std::string::npos);
+}
+
+bool haveLess() { return std::system("command -v less >/dev/null 2>&1") == 0; }
+
+/// The transfers of a log long enough that the run waits on a full pipe.
+std::string manyTransfers(int count) {
+  std::string log;
+  for (int i = 1; i <= count; ++i) {
+    log += "12:00:00 AB   User: CALLER " + std::to_string(i) + " at 14400 baud\r\n"
+           "12:00:01 AB Download [Zmodem] A.ZIP\r\n"
+           "12:00:09 AB Downloads 350 kilobytes, 1650 cps\r\n";
+  }
+  return log;
+}
+
+TEST(Terminal, APagerReadingTheOutputDrawsOnTheWholeScreenFromItsFirstLine) {
+  if (!haveTmux() || !haveLess()) GTEST_SKIP() << "tmux or less is not installed";
+  Sandbox sandbox;
+  sandbox.write("tavrik.cfg", "LOGPATH=host.log\r\nOUTPUTASCII=a.txt\r\nOUTPUTANSI=a.ans\r\n");
+  sandbox.write("host.log", manyTransfers(3000));
+  Terminal terminal(sandbox);
+  terminal.start(sandbox, "printf 'old text'\n" TAVRIK_COMMAND " tavrik.cfg | LESSCHARSET=latin1 less -R\n"
+                          "printf 'AFTER'\nsleep 60\n");
+  ASSERT_TRUE(terminal.waitFor("Processing: CALLER 7 ")) << terminal.screen();
+  std::vector<std::string> screen = rows(terminal.screen());
+  ASSERT_EQ(screen.size(), 25u);
+  EXPECT_NE(screen[0].find("Tavrik v1.02a"), std::string::npos) << terminal.screen();
+  EXPECT_EQ(screen[1], "  Tavrik v1.02a - file transfer report for dial-up hosts");
+  EXPECT_EQ(screen[2], "Processing: CALLER 1 CPS: 1650 Kilo: 350 Baud: 14400");
+  EXPECT_EQ(screen[23], "Processing: CALLER 8 CPS: 1650 Kilo: 350 Baud: 14400")
+      << "less fills every row but its prompt's:\n" << terminal.screen();
+  terminal.type("G");
+  ASSERT_TRUE(terminal.waitFor("Session Completed.")) << terminal.screen();
+  terminal.type("q");
+  ASSERT_TRUE(terminal.waitFor("AFTER")) << terminal.screen();
+  std::string coloured = terminal.screen(true);
+  EXPECT_EQ(coloured.find("\x1b["), std::string::npos) << "no colours left on the terminal:\n" << coloured;
 }
 
 TEST(Terminal, AKeyEndsTheWaitAndStaysForTheNextReader) {

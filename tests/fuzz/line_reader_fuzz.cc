@@ -8,7 +8,9 @@
 //   the line;
 // - NUL is dropped wherever it stands;
 // - Ctrl-Z or the end of the data ends the last line, and nothing after it is
-//   read; a CR right before them leaves nothing to read.
+//   read; a CR right before them leaves nothing to read;
+// - a UTF-8 byte-order mark at the very start is passed over, and the first
+//   bytes, the mark among them, are kept as they came.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -29,6 +31,7 @@ constexpr char CtrlZ = '\x1A';
 /// The lines that the decoder must give.
 std::vector<std::string> modelLines(std::string_view bytes) {
   std::vector<std::string> lines;
+  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
   const std::size_t decider = bytes.find_first_of("\r\n");
   const bool byLineFeed = decider != std::string_view::npos && bytes[decider] == LineFeed;
   std::size_t at = 0;
@@ -78,6 +81,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (count != expected.size()) {
       report("the end before the model's, after line " + std::to_string(count));
+    }
+    if (decoder.leadingBytes() != bytes.substr(0, tavrik::LineDecoder::LeadLength)) {
+      report("the first bytes unlike those of the data");
     }
   } catch (const tavrik::RunError& error) {
     report("run error " + std::to_string(static_cast<int>(error.code)));

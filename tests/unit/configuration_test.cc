@@ -105,7 +105,8 @@ TEST(ConfigurationNotes, TellAPathKeyGivenFromOneMeantButMisspelt) {
 }
 
 /// The remarks of the lines, each as kind letter, key and what follows: "M KEY MEANT" for a
-/// misspelt key, "S KEY VALUE" for a switch meant on, "B KEY VALUE" for leading blanks, and
+/// misspelt key, "S KEY VALUE" for a switch meant on, "E KEY VALUE" for a switch
+/// given no value, "B KEY VALUE" for leading blanks, and
 /// "R KEY LINES VALUE" for a repeated key.
 std::vector<std::string> remarksOf(std::initializer_list<std::string_view> lines) {
   ConfigurationNotes notes;
@@ -116,6 +117,7 @@ std::vector<std::string> remarksOf(std::initializer_list<std::string_view> lines
     switch (r.kind) {
       case Kind::MisspeltKey: shown.push_back("M " + r.key + " " + std::string(r.meant)); break;
       case Kind::SwitchMeantOn: shown.push_back("S " + r.key + " " + r.value); break;
+      case Kind::EmptySwitch: shown.push_back("E " + r.key + " " + r.value); break;
       case Kind::LeadingBlanks: shown.push_back("B " + r.key + " " + r.value); break;
       case Kind::RepeatedKey:
         shown.push_back("R " + r.key + " " + std::to_string(r.lines) + " " + r.value);
@@ -169,7 +171,7 @@ TEST(ConfigurationNotes, TellASwitchValueThatLooksMeantToSwitchOn) {
       {"1", true},      {"on", true},   {"Enabled", true}, {"enable", true}, {"-1", true},
       {"YES ; on", true}, {"Y\t", true}, {"Y\t;x", true}, {"TURE", true},  {"ye", true},
       {"yess", true},   {"true.", true}, {"N", false},     {"No", false},    {"0", false},
-      {"False", false}, {"OFF", false}, {"", false},       {"YES", false},   {"t", false},
+      {"False", false}, {"OFF", false}, {"YES", false},   {"t", false},
       {"X", false},     {"DISABLED", false},
   };
   for (const Case& c : cases) {
@@ -181,6 +183,23 @@ TEST(ConfigurationNotes, TellASwitchValueThatLooksMeantToSwitchOn) {
     }
   }
   EXPECT_TRUE(remarksOf({"LOGPATH=1"}).empty()) << "a path is no switch";
+}
+
+TEST(ConfigurationNotes, TellASwitchGivenNoValue) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"CALCTOPEFF=", "E CALCTOPEFF "},
+      {"calctopcps=   ", "E CALCTOPCPS "},
+      {"USEALIAS=\t", "E USEALIAS \t"},
+      {"USEALIAS= \t ", "E USEALIAS  \t"},
+      {"CALCTOPEFF=N", ""},
+      {"LOGPATH=", ""},  // a path left empty is told when it is opened
+      {"CALCTOPEF=", "M CALCTOPEF CALCTOPEFF"},
+  };
+  for (const auto& [line, remark] : cases) {
+    std::vector<std::string> expected;
+    if (!remark.empty()) expected.emplace_back(remark);
+    EXPECT_EQ(remarksOf({line}), expected) << line;
+  }
 }
 
 TEST(ConfigurationNotes, TellLeadingBlanksAndRepeatedKeys) {

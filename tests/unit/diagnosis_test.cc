@@ -111,5 +111,41 @@ TEST(Diagnosis, NamesTheDeviceThatARefusedNameStandsFor) {
   }
 }
 
+TEST(Diagnosis, TellsHowToGiveACompressedLogOnEachKindOfHost) {
+  const std::string gzip = "\x1F\x8B\x08";
+  struct Case {
+    UncountedLog log;
+    std::string note;
+  };
+  const Case cases[] = {
+      {{"Board.log.gz", "my.cfg", gzip, 2, "/dev/stdin"},
+       "no transfer counted in the 2 lines read from BOARD.LOG.GZ; it is compressed with gzip: "
+       "give it through a pipe, as in zcat Board.log.gz | tavrik my.cfg, with LOGPATH=/dev/stdin "
+       "in my.cfg"},
+      {{"it's here.gz", "my cfg", gzip, 1, "/dev/stdin"},
+       "no transfer counted in the 1 line read from IT'S HERE.GZ; it is compressed with gzip: "
+       "give it through a pipe, as in zcat 'it'\\''s here.gz' | tavrik 'my cfg', with "
+       "LOGPATH=/dev/stdin in 'my cfg'"},
+      {{"/dev/stdin", "my.cfg", gzip, 1, "/dev/stdin"},
+       "no transfer counted in the 1 line read from /DEV/STDIN; it is compressed with gzip: give "
+       "it through a pipe, as in zcat FILE | tavrik my.cfg, with LOGPATH=/dev/stdin in my.cfg"},
+      {{"C:\\BBS\\HOST.GZ", "MY.CFG", gzip, 1, ""},
+       "no transfer counted in the 1 line read from C:\\BBS\\HOST.GZ; it is compressed with gzip: "
+       "decompress it and give LOGPATH the file that comes out"},
+      {{"a.log", "my.cfg", "\x1F", 1, "/dev/stdin"},
+       "no transfer counted in the 1 line read from A.LOG; a transfer is counted from a line such "
+       "as \"12:00:09 AB Downloads 350 kilobytes, 1650 cps\""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(explainNoTransfers(c.log), c.note) << c.log.logPath;
+}
+
+TEST(Diagnosis, NamesAUtf16MarkOnly) {
+  EXPECT_NE(explainUtf16("a.cfg", "\xFF\xFEL\0"), "");
+  EXPECT_NE(explainUtf16("a.cfg", "\xFE\xFF"), "");
+  for (std::string_view lead : {"\xFF", "\xFE", "\xEF\xBB\xBF", "LOGPATH=", ""}) {
+    EXPECT_EQ(explainUtf16("a.cfg", lead), "") << lead;
+  }
+}
+
 }  // namespace
 }  // namespace tavrik

@@ -38,14 +38,47 @@ TEST(LineDecoderTest, ABlockMayEndAnywhereInALine) {
   }
 }
 
+TEST(LineDecoderTest, AUtf8ByteOrderMarkIsPassedOverAtTheStartOnly) {
+  using namespace std::string_literals;
+  const testing::LineCase cases[] = {
+      {"mark before a cr lf line", "\xEF\xBB\xBFLOGPATH=a\r\nb\r\n", {"LOGPATH=a", "b"}},
+      {"mark before an lf line", "\xEF\xBB\xBF" "a\nb\n", {"a", "b"}},
+      {"mark alone", "\xEF\xBB\xBF", {}},
+      {"mark and a line end", "\xEF\xBB\xBF\r\n", {""}},
+      {"mark and ctrl-z", "\xEF\xBB\xBF\x1A" "a\r\n", {}},
+      {"a second mark stays", "\xEF\xBB\xBF\xEF\xBB\xBF" "a\r\n", {"\xEF\xBB\xBF" "a"}},
+      {"a mark after the start stays", "a\r\n\xEF\xBB\xBF" "b\r\n", {"a", "\xEF\xBB\xBF" "b"}},
+      {"half a mark stays", "\xEF\xBB" "a\r\n", {"\xEF\xBB" "a"}},
+      {"a utf-16 mark stays", "\xFF\xFE" "a\0\r\0"s, {"\xFF\xFE" "a", ""}},
+  };
+  for (const auto& c : cases) {
+    for (std::size_t limit = 0; limit <= c.bytes.size(); ++limit) {
+      EXPECT_EQ(decode(c.bytes, limit), c.lines) << c.name << ", blocks of " << limit;
+    }
+  }
+}
+
+TEST(LineDecoderTest, TheLeadingBytesAreTheFirstOfTheSourceEvenInPieces) {
+  using namespace std::string_literals;
+  for (const std::string& bytes : {"\xEF\xBB\xBFLOGPATH=x\r\n"s, "\x1F\x8B\x08\0\0\0\x1A\r\x0A\n"s,
+                                   "ab"s, ""s}) {
+    for (const std::size_t piece : {0, 1, 3}) {
+      PieceSource source(bytes, piece);
+      LineDecoder decoder(source);
+      linesOf(decoder);
+      EXPECT_EQ(decoder.leadingBytes(), bytes.substr(0, LineDecoder::LeadLength)) << piece;
+    }
+  }
+}
+
 TEST(LineDecoderTest, ASignalTakesEffectAtTheEndOfTheBlock) {
-  PieceSource source("a\r\nb\r\nc\r\nd\r\n", 6);
+  PieceSource source("aaaa\r\nbbbb\r\ncccc\r\ndddd\r\n", 12);
   LineDecoder decoder(source);
   DecodedLine line;
   ASSERT_TRUE(decoder.next(line));
   pendingSignal = SIGINT;
   ASSERT_TRUE(decoder.next(line)) << "the next line lies in the block read";
-  EXPECT_EQ(line.text, "b");
+  EXPECT_EQ(line.text, "bbbb");
   EXPECT_THROW(decoder.next(line), BreakRequest);
   pendingSignal = SIGTERM;
   EXPECT_THROW(decoder.next(line), TerminationRequest);
@@ -187,6 +220,38 @@ TEST(LineDecoderTest, PassingOverPlainLinesGivesEveryLineWithAnAnchor) {
       // LF that stops may come without an anchor.
       EXPECT_LE(plainGiven, 1 + 2 * (bytes.size() / LineDecoder::Block + 1) + stoppingLineFeeds(bytes));
       EXPECT_GT(given.size(), 200u);
+    }
+  }
+}
+
+TEST(LineDecoderTest, PassingOverFromALaterLineOnGivesEveryLineBeforeAndEveryAnchoredOneAfter) {
+  std::mt19937 random(12);
+  const std::vector<std::vector<std::string_view>> lineEnds = {
+      {"\r\n"}, {"\r"}, {"\n"}, {"\r\n", "\n", "\r"}};
+  for (const std::vector<std::string_view>& ends : lineEnds) {
+    for (const bool aliases : {false, true}) {
+      const std::string bytes = plainRuns(random, ends);
+      const std::vector<std::string> all = decode(bytes);
+      for (const std::size_t from : {std::size_t{1}, std::size_t{7}, all.size() / 2}) {
+        PieceSource source(bytes);
+        LineDecoder decoder(source);
+        decoder.anchorAliases(aliases);
+        std::vector<std::string> given;
+        DecodedLine line;
+        while (given.size() < from && decoder.next(line)) given.emplace_back(line.text);
+        ASSERT_EQ(given, std::vector<std::string>(all.begin(), all.begin() + from));
+        decoder.passOverPlainLines(aliases);
+        for (const std::string& rest : linesOf(decoder)) given.push_back(rest);
+        std::size_t taken = 0;
+        for (const std::string& expected : all) {
+          if (taken < given.size() && given[taken] == expected) {
+            ++taken;
+          } else {
+            EXPECT_FALSE(anchored(expected, aliases)) << "passed over " << expected << " after " << from;
+          }
+        }
+        EXPECT_EQ(taken, given.size()) << "a line given is no line of the file, after " << from;
+      }
     }
   }
 }
