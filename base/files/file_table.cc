@@ -110,7 +110,7 @@ struct FileTable::Entry : OpenFile {
 
 FileTable::FileTable(System& system) : system_(system) {}
 
-FileTable::~FileTable() { closeAllFilesQuietly(); }
+FileTable::~FileTable() = default;
 
 FileTable::Entry* FileTable::fileAt(int channel) {
   if (channel < 1 || channel > 255) return nullptr;
