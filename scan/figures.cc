@@ -4,6 +4,8 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string_view>
 #include <utility>
 
@@ -85,7 +87,14 @@ std::uint64_t bytesOfReadable(std::string_view text) { return loadWord(text.data
 
 }  // namespace
 
-RateCache::RateCache() : pairs_(std::size_t{1} << HashBits) {}
+RateCache::RateCache() : memory_(std::calloc(TableBytes + alignof(Pair), 1)) {
+  if (memory_ == nullptr) throw std::bad_alloc();
+  void* start = memory_.get();
+  std::size_t space = TableBytes + alignof(Pair);
+  pairs_ = static_cast<Pair*>(std::align(alignof(Pair), TableBytes, start, space));
+  // Zero bytes hold an entry of two empty texts, which only the pair of hash 0 is asked for.
+  pairs_[0] = Pair{};
+}
 
 const RateFigures& RateCache::figuresOf(std::string_view cps, std::string_view baud, bool readable) {
   if (cps.size() > KeptBytes || baud.size() > KeptBytes) return unkept_ = workOutRate(cps, baud);

@@ -16,10 +16,15 @@ constexpr char CtrlZ = '\x1A';
 
 }  // namespace
 
-LineDecoder::LineDecoder(LineSource& source)
-    : source_(source),
-      block_(std::make_unique<char[]>(Block + BlockSlack)),
-      marks_(std::make_unique<StepMarks[]>(marksFor(Block) + 1)) {
+LineDecoder::LineDecoder(LineSource& source, std::uint64_t expectedSize) : source_(source) {
+  // One byte more than expected, so that reading the whole file does not fill the block.
+  makeBlock(expectedSize < Block ? (expectedSize / BlockStep + 1) * BlockStep : Block);
+}
+
+void LineDecoder::makeBlock(std::size_t size) {
+  block_ = std::make_unique<char[]>(size + BlockSlack);
+  marks_ = std::make_unique<StepMarks[]>(marksFor(size) + 1);
+  blockSize_ = size;
   fillBlock(0);
   step_ = marks_.get();
   stepStart_ = block_.get();
@@ -33,8 +38,10 @@ void LineDecoder::fillBlock(std::size_t count) {
 }
 
 bool LineDecoder::refill() {
+  // The last read filled a block smaller than a whole one: the file has grown.
+  if (blockSize_ < Block && end_ == block_.get() + blockSize_) makeBlock(Block);
   fillBlock(0);
-  std::size_t count = source_.read(block_.get(), Block);
+  std::size_t count = source_.read(block_.get(), blockSize_);
   fillBlock(count);
   markBlock(count);
   return count > 0;
