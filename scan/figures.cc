@@ -4,8 +4,6 @@
 #include <array>
 #include <bit>
 #include <cstring>
-#include <memory>
-#include <new>
 #include <string_view>
 #include <utility>
 
@@ -87,13 +85,13 @@ std::uint64_t bytesOfReadable(std::string_view text) { return loadWord(text.data
 
 }  // namespace
 
-RateCache::RateCache() : memory_(std::calloc(TableBytes + alignof(Pair), 1)) {
-  if (memory_ == nullptr) throw std::bad_alloc();
-  void* start = memory_.get();
-  std::size_t space = TableBytes + alignof(Pair);
-  pairs_ = static_cast<Pair*>(std::align(alignof(Pair), TableBytes, start, space));
-  // Zero bytes hold an entry of two empty texts, which only the pair of hash 0 is asked for.
-  pairs_[0] = Pair{};
+RateCache::RateCache() : pairs_(std::size_t{1} << SmallHashBits) {}
+
+bool RateCache::grewForAnotherPair() {
+  if (hashShift_ == 64 - HashBits || ++pairsNotFound_ <= pairs_.size()) return false;
+  pairs_.assign(std::size_t{1} << HashBits, Pair{});
+  hashShift_ = 64 - HashBits;
+  return true;
 }
 
 const RateFigures& RateCache::figuresOf(std::string_view cps, std::string_view baud, bool readable) {
@@ -103,18 +101,19 @@ const RateFigures& RateCache::figuresOf(std::string_view cps, std::string_view b
   // One multiply: the lookup waits for the hash. Texts that differ in their
   // sizes alone share a hash; the entries tell them apart.
   const std::uint64_t hash = (cpsBytes + std::rotl(baudBytes, 29)) * 0x9E3779B97F4A7C15ULL;
-  Pair& pair = pairs_[hash >> (64 - HashBits)];
+  Pair* pair = &pairs_[hash >> hashShift_];
   const auto holds = [&](const Entry& entry) {
     return entry.cpsBytes == cpsBytes && entry.baudBytes == baudBytes && entry.cpsSize == cps.size() &&
            entry.baudSize == baud.size();
   };
-  if (holds(pair[0])) return pair[0].figures;
-  if (!holds(pair[1])) {
-    pair[1] = {cpsBytes, baudBytes, static_cast<std::uint8_t>(cps.size()), static_cast<std::uint8_t>(baud.size()),
-               workOutRate(cps, baud)};
+  if (holds((*pair)[0])) return (*pair)[0].figures;
+  if (!holds((*pair)[1])) {
+    if (grewForAnotherPair()) pair = &pairs_[hash >> hashShift_];
+    (*pair)[1] = {cpsBytes, baudBytes, static_cast<std::uint8_t>(cps.size()), static_cast<std::uint8_t>(baud.size()),
+                  workOutRate(cps, baud)};
   }
-  std::swap(pair[0], pair[1]);
-  return pair[0].figures;
+  std::swap((*pair)[0], (*pair)[1]);
+  return (*pair)[0].figures;
 }
 
 namespace {

@@ -5,9 +5,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "base/text/extended.h"
 #include "scan/scanner.h"
@@ -38,8 +38,6 @@ RateFigures workOutRate(std::string_view cps, std::string_view baud);
 class RateCache {
  public:
   RateCache();
-  RateCache(const RateCache&) = delete;
-  RateCache& operator=(const RateCache&) = delete;
 
   /// The figures of the pair; they stay as they are until the next call.
   /// With readable, 8 bytes from the first of each text may be read, whatever its length.
@@ -61,16 +59,17 @@ class RateCache {
   /// Two entries for each hash, the one used last first, so that two pairs
   /// of one hash do not push each other out in turn.
   using Pair = std::array<Entry, 2>;
+  /// A log's pairs go in a table of a page until it has missed more pairs
+  /// than it has hashes; then it takes the whole size, which a long log needs.
+  static constexpr int SmallHashBits = 5;
   static constexpr int HashBits = 11;
-  static constexpr std::size_t TableBytes = sizeof(Pair) << HashBits;
-  struct FreeTable {
-    void operator()(void* memory) const { std::free(memory); }
-  };
-  /// The table's memory, zero bytes from the host, so that a page of it is
-  /// made only when a pair in it is first used: a short log uses few.
-  std::unique_ptr<void, FreeTable> memory_;
-  Pair* pairs_;          // the table in memory_, at the start of a cache line
-  RateFigures unkept_;   // the figures of a pair with a longer text
+  /// Counts a pair not found; true when the table has just grown to its whole size.
+  [[gnu::noinline]] bool grewForAnotherPair();
+
+  std::vector<Pair> pairs_;  // on the heap: the table is too big for a stack
+  int hashShift_ = 64 - SmallHashBits;
+  std::size_t pairsNotFound_ = 0;
+  RateFigures unkept_;       // the figures of a pair with a longer text
 };
 
 /// One counted transfer: its texts, its rate, its line speed and its

@@ -215,7 +215,7 @@ TEST(RateCache, RememberedFiguresMatchFreshOnes) {
   }
 }
 
-// A fresh cache's empty entries are zero bytes, as an entry of two empty texts would be.
+// An entry not yet used holds no pair, not even the pair of two empty texts.
 TEST(RateCache, TwoEmptyTextsAreWorkedOutOnAFreshCache) {
   RateCache rates;
   expectFreshFigures(rates, "", "");
