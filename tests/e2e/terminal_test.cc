@@ -303,7 +303,8 @@ INSTANTIATE_TEST_SUITE_P(Terminal, BreakWhileOutputIsStopped,
 void expectTheWholeScreenBackAfter(int signal) {
   Sandbox sandbox;
   std::string log;
-  for (int i = 0; i < 200; ++i) log += transferLines(1 + 100 * i, 100);
+  // Long enough that the run is still busy when the signal comes.
+  for (int i = 0; i < 2000; ++i) log += transferLines(1 + 100 * i, 100);
   sandbox.write("busy.log", log);
   sandbox.write("tavrik.cfg", "LOGPATH=busy.log\r\nOUTPUTASCII=a.txt\r\nOUTPUTANSI=a.ans\r\n");
   Terminal terminal(sandbox);
