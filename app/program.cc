@@ -106,8 +106,7 @@ class Program {
 
 RunOutcome Program::run(std::string_view commandLine) {
   try {
-    int exitCode = flow(commandLine);
-    files_.closeAllFiles();
+    int exitCode = flow(commandLine);  // each file was closed by the step that opened it
     console_.finish();
     return {exitCode, 0};
   } catch (const RunError& error) {

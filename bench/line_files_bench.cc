@@ -50,7 +50,10 @@ BENCHMARK(BM_ReadLines)->Unit(benchmark::kMillisecond);
 /// A device that takes every byte written to it and keeps none.
 class DiscardingSystem : public PosixSystem {
  public:
-  long write(int, const char*, std::size_t size) override { return static_cast<long>(size); }
+  HostError write(int, const char*, std::size_t size, std::size_t* count) override {
+    *count = size;
+    return HostError::None;
+  }
 };
 
 void BM_WriteLines(benchmark::State& state) {

@@ -17,6 +17,7 @@ std::size_t findMarker(std::string_view text, std::string_view marker);
 std::string_view fieldBetween(std::string_view text, std::size_t start, std::size_t length,
                               std::size_t end);
 
+/// The marker rule whole, as its tests hold it; the scanner puts the two steps above together itself.
 /// The bytes of text after the first startMarker (plus skip bytes) up to the
 /// first endMarker; empty when startMarker is absent, endMarker is absent or
 /// endMarker first occurs before the field's start. The result views text.

@@ -1,6 +1,8 @@
 // The console's text: lines, colours, notes and the end of the console.
 #include "base/console/console.h"
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -11,7 +13,22 @@ namespace tavrik {
 
 // Never inlined, so that the plain bytes of redirected output take the short way.
 [[gnu::noinline]] void Console::Impl::putGlyphs(std::string_view text) {
-  for (char c : text) putGlyph(static_cast<unsigned char>(c));
+  while (!text.empty()) {
+    // Printable ASCII bytes are their own glyphs: a run of them goes in at once, up to the line's end.
+    const std::size_t room = column <= LineWidth ? static_cast<std::size_t>(LineWidth + 1 - column) : 0;
+    std::size_t run = 0;
+    while (run < std::min(room, text.size()) && text[run] >= ' ' && text[run] < '\x7f') ++run;
+    if (run == 0) {
+      putGlyph(static_cast<unsigned char>(text.front()));
+      text.remove_prefix(1);
+      continue;
+    }
+    std::memcpy(out.end(), text.data(), run);
+    commit(run);
+    column += static_cast<long long>(run);
+    if (column > LineWidth) lineEnd();
+    text.remove_prefix(run);
+  }
 }
 
 Console::Console(TerminalHost& host) : impl_(std::make_unique<Impl>(host)) {}

@@ -175,7 +175,9 @@ struct Console::Impl {
   }
 
   void putVisible(unsigned char byte) {
-    add(cp437Glyph(byte));
+    // A glyph is at most 3 bytes: it goes in place, as a line end does.
+    char* const end = out.end();
+    commit(static_cast<std::size_t>(putBytes<3>(end, cp437Glyph(byte)) - end));
     if (++column > LineWidth) lineEnd();
   }
 };

@@ -104,7 +104,7 @@ struct FileTable::Entry : OpenFile {
 
 FileTable::FileTable(System& system) : system_(system) {}
 
-FileTable::~FileTable() { closeAllFilesQuietly(); }
+FileTable::~FileTable() = default;
 
 FileTable::Entry* FileTable::fileAt(int channel) {
   if (channel < 1 || channel > 255) return nullptr;
@@ -152,7 +152,8 @@ void FileTable::adopt(int channel, int fd, std::string path, const FileInfo& inf
     if (givingUp_) file->writer->giveUpWaitingWrites();
   } else {
     file->source = std::make_unique<FileSource>(system_, *file, beforeWaiting_);
-    file->decoder = std::make_unique<LineDecoder>(*file->source);
+    file->decoder = std::make_unique<LineDecoder>(*file->source,
+                                                  info.regular ? info.size : LineDecoder::Block);
   }
   files_[static_cast<std::size_t>(channel)] = std::move(file);
 }

@@ -1,5 +1,7 @@
 // FileTable: the open files of a run, known by channel numbers 1 to 255; the
-// open policy, and the host's errors named as error codes.
+// open policy, and the host's errors named as error codes. A file stays open
+// until closeFile, closeAllFiles or closeAllFilesQuietly closes it: each end
+// of a run closes its files itself, and dropping the table closes nothing.
 #pragma once
 
 #include <array>

@@ -9,9 +9,6 @@ namespace {
 /// Bytes after a block's room for its bytes: the NUL and the reads past it.
 constexpr std::size_t BlockSlack = std::max(NulStopRoom, MarkedLineReadable);
 
-/// Where the block keeps the source's first bytes: after every byte that a read may reach.
-constexpr std::size_t LeadAt = LineDecoder::Block + BlockSlack;
-
 /// A line that has to be gathered and grows past this is given back after use.
 constexpr std::size_t KeptLineCapacity = 1024 * 1024;
 constexpr char CarriageReturn = '\r';
@@ -22,10 +19,15 @@ constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
 
 }  // namespace
 
-LineDecoder::LineDecoder(LineSource& source)
-    : source_(source),
-      block_(std::make_unique<char[]>(LeadAt + LeadLength)),
-      marks_(std::make_unique<StepMarks[]>(marksFor(Block) + 1)) {
+LineDecoder::LineDecoder(LineSource& source, std::uint64_t expectedSize) : source_(source) {
+  // One byte more than expected, so that reading the whole file does not fill the block.
+  makeBlock(expectedSize < Block ? (expectedSize / BlockStep + 1) * BlockStep : Block);
+}
+
+void LineDecoder::makeBlock(std::size_t size) {
+  block_ = std::make_unique<char[]>(size + BlockSlack);
+  marks_ = std::make_unique<StepMarks[]>(marksFor(size) + 1);
+  blockSize_ = size;
   fillBlock(0);
   step_ = marks_.get();
   stepStart_ = block_.get();
@@ -39,8 +41,10 @@ void LineDecoder::fillBlock(std::size_t count) {
 }
 
 bool LineDecoder::refill() {
+  // The last read filled a block smaller than a whole one: the file has grown.
+  if (blockSize_ < Block && end_ == block_.get() + blockSize_) makeBlock(Block);
   fillBlock(0);
-  std::size_t count = source_.read(block_.get(), Block);
+  std::size_t count = source_.read(block_.get(), blockSize_);
   fillBlock(count);
   markBlock(count);
   return count > 0;
@@ -52,10 +56,10 @@ void LineDecoder::takeLead() {
   std::size_t count = 0;
   // A pipe may give the first bytes a few at a time; a read of 0 is the end.
   for (std::size_t more = 1; more > 0 && count < LeadLength; count += more) {
-    more = source_.read(block + count, Block - count);
+    more = source_.read(block + count, blockSize_ - count);
   }
   leadLength_ = std::min(count, LeadLength);
-  std::memcpy(block + LeadAt, block, leadLength_);
+  std::memcpy(lead_.data(), block, leadLength_);
   if (std::string_view(block, count).starts_with(Utf8ByteOrderMark)) {
     count -= Utf8ByteOrderMark.size();
     std::memmove(block, block + Utf8ByteOrderMark.size(), count);
@@ -207,7 +211,7 @@ void LineDecoder::addToLine(const char* bytes, std::size_t count) {
   line_.append(bytes, count);
 }
 
-std::string_view LineDecoder::leadingBytes() const { return {block_.get() + LeadAt, leadLength_}; }
+std::string_view LineDecoder::leadingBytes() const { return {lead_.data(), leadLength_}; }
 
 SharedBytes LineDecoder::lineHolding(std::string_view text) const {
   if (!line_.holds(text) || text.empty() || 2 * text.size() < line_.size()) return {};

@@ -2,6 +2,7 @@
 // rules from the blocks that its source reads.
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -97,7 +98,9 @@ class LineDecoder {
   /// Bytes read from the source in one go.
   static constexpr std::size_t Block = 128 * 1024;
 
-  explicit LineDecoder(LineSource& source);
+  /// A source known to hold fewer than a block's bytes (expectedSize) is read
+  /// into a block of its size, which grows to a whole one if the file does.
+  explicit LineDecoder(LineSource& source, std::uint64_t expectedSize = Block);
   LineDecoder(const LineDecoder&) = delete;
   LineDecoder& operator=(const LineDecoder&) = delete;
 
@@ -134,6 +137,8 @@ class LineDecoder {
   /// Every line that the inline path leaves; never inlined, so that the loop
   /// around next keeps its registers.
   [[gnu::noinline]] bool nextOutOfLine(DecodedLine& line);
+  /// Makes a block of size bytes, and its marks.
+  void makeBlock(std::size_t size);
   /// Puts the bytes that a read has brought in the block behind the cursor.
   void fillBlock(std::size_t count);
   bool refill();
@@ -163,6 +168,7 @@ class LineDecoder {
   /// The source's first bytes are kept after that room.
   std::unique_ptr<char[]> block_;
   std::unique_ptr<StepMarks[]> marks_;
+  std::size_t blockSize_ = 0;
   /// The bytes of the block not yet taken.
   const char* next_;
   const char* end_;
@@ -186,6 +192,7 @@ class LineDecoder {
   SharedBytes line_;
   /// Whether the first block was read, and how many of its bytes are kept.
   bool leadTaken_ = false;
+  std::array<char, LeadLength> lead_{};
   std::size_t leadLength_ = 0;
 };
 

@@ -10,7 +10,9 @@ namespace tavrik {
 static_assert(ReportWriter::LineRoom + 2 <= OutputBuffer::Room,
               "a line put in place and its CR LF fit");
 
-ReportWriter::ReportWriter(System& system, OpenFile& file) : system_(system), file_(file) {}
+ReportWriter::ReportWriter(System& system, OpenFile& file) : system_(system), file_(file) {
+  fitLineEnds();
+}
 
 ReportWriter::~ReportWriter() = default;
 
@@ -44,6 +46,24 @@ void ReportWriter::settleLineEnds(std::size_t count) {
 // Never inlined, so that the usual line end saves no registers.
 [[gnu::noinline]] void ReportWriter::sendLineBlock() {
   bytes_.sendFullBlock([&](std::string_view block) { send(block, Action::Write); });
+  fitLineEnds();
+}
+
+void ReportWriter::fitLineEnds() {
+  // n notes take at least 2n - 1 bytes (the first may end in an LF whose CR
+  // was sent): below 2 * room - 2 bytes one more line always has room.
+  const auto holds = [](std::size_t room) { return 2 * room - 2; };
+  std::size_t room = lineEndsRoom_;
+  while (room < MostLineEnds && bytes_.size() >= holds(room)) room = std::min(2 * room, MostLineEnds);
+  if (room != lineEndsRoom_) {
+    std::unique_ptr<std::uint32_t[]> grown(new std::uint32_t[room]);
+    const std::size_t count = static_cast<std::size_t>(nextLineEnd_ - lineEnds_.get());
+    std::copy(lineEnds_.get(), nextLineEnd_, grown.get());
+    lineEnds_ = std::move(grown);
+    nextLineEnd_ = lineEnds_.get() + count;
+    lineEndsRoom_ = room;
+  }
+  lineEndsFull_ = bytes_.view().data() + std::min(OutputBuffer::Block, holds(room));
 }
 
 void ReportWriter::cutOldBytes(Action action) {

@@ -61,15 +61,20 @@ class ReportWriter {
   /// As many line ends as a buffer of lines of CR LF alone holds: a line put
   /// in place starts below the first block's end.
   static constexpr std::size_t MostLineEnds = (OutputBuffer::Block + OutputBuffer::Room) / 2;
+  /// Room for the line ends of a short report; it grows with the buffered bytes.
+  static constexpr std::size_t FirstLineEnds = 1024;
 
   /// Puts CR LF after the bytes of a line put up to end and notes where the
-  /// line ends; true when the first block is full.
+  /// line ends; true when the first block is full or the notes need more room.
   bool endBufferedLine(char* end) {
     std::memcpy(end, "\r\n", 2);
     bytes_.commitUpTo(end + 2);
     *nextLineEnd_++ = static_cast<std::uint32_t>(bytes_.size());
-    return bytes_.full();
+    return end + 2 >= lineEndsFull_;
   }
+  /// Gives the notes of the line ends room for every line that the buffered
+  /// bytes and the next line can end: each line takes two bytes or more.
+  void fitLineEnds();
   void clear();
   /// Where the last whole line among the first end bytes of the file ends.
   std::uint64_t lineEndWithin(std::uint64_t end) const;
@@ -96,8 +101,12 @@ class ReportWriter {
   OpenFile& file_;
   OutputBuffer bytes_;
   /// The ends of the buffered lines, as offsets in bytes, in order, up to nextLineEnd_.
-  std::unique_ptr<std::uint32_t[]> lineEnds_{new std::uint32_t[MostLineEnds]};
+  std::unique_ptr<std::uint32_t[]> lineEnds_{new std::uint32_t[FirstLineEnds]};
   std::uint32_t* nextLineEnd_ = lineEnds_.get();
+  std::size_t lineEndsRoom_ = FirstLineEnds;
+  /// Where the buffered bytes reach the end of the first block, or the most
+  /// that the notes' room can hold the line ends of.
+  const char* lineEndsFull_ = nullptr;
   bool emptyPending_ = true;
   std::uint64_t written_ = 0;         // bytes that reached the file
   std::uint64_t bufferStart_ = 0;     // where the first buffered byte goes in the file

@@ -129,16 +129,6 @@ Extended Extended::fromInteger(std::int64_t n) {
   return rounded(n < 0, 0, magnitude, false, 0);
 }
 
-Extended Extended::fromDouble(double d) {
-  if (std::isnan(d)) return {};
-  if (std::isinf(d)) return largest(d < 0);
-  int exponent = 0;
-  const double fraction = std::frexp(std::fabs(d), &exponent);  // in [0.5, 1) or 0
-  // The 53 bits of the fraction moved up to a whole number below 2^64.
-  const auto significand = static_cast<std::uint64_t>(std::ldexp(fraction, 64));
-  return rounded(d < 0, 0, significand, false, std::int64_t{exponent} - 64);
-}
-
 Extended Extended::powerOfTen(std::uint32_t e) {
   Extended result = fromInteger(1);
   for (Extended square = fromInteger(10); e != 0; e >>= 1, square = square * square) {

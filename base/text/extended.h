@@ -15,8 +15,6 @@ class Extended {
   static Extended fromInteger(std::int64_t n);
   /// The whole number n, exactly.
   static Extended fromUnsigned(std::uint64_t n);
-  /// The double d, exactly (an infinity becomes the largest value, NaN zero).
-  static Extended fromDouble(double d);
   /// Ten to the power e by repeated squaring: exact up to 10^27.
   static Extended powerOfTen(std::uint32_t e);
 

@@ -10,8 +10,6 @@
 
 namespace tavrik {
 
-std::size_t textLength(std::string_view t) { return t.size(); }
-
 Text concat(std::string_view a, std::string_view b) {
   Text joined;
   joined.reserve(a.size() + b.size());
@@ -29,10 +27,6 @@ std::size_t findText(std::string_view text, std::string_view pattern) {
 }
 
 std::string_view leftPart(std::string_view t, std::size_t n) { return t.substr(0, n); }
-
-std::string_view rightPart(std::string_view t, std::size_t n) {
-  return n >= t.size() ? t : t.substr(t.size() - n);
-}
 
 std::string_view middlePart(std::string_view t, std::size_t start, std::size_t count) {
   if (start == 0 || start > t.size()) return {};

@@ -11,8 +11,6 @@ namespace tavrik {
 /// A byte string in code page 437; any byte may occur in it.
 using Text = std::string;
 
-/// Number of bytes of t.
-std::size_t textLength(std::string_view t);
 /// The bytes of a followed by those of b.
 Text concat(std::string_view a, std::string_view b);
 /// Same length and same bytes, case counting.
@@ -22,8 +20,6 @@ bool textEquals(std::string_view a, std::string_view b);
 std::size_t findText(std::string_view text, std::string_view pattern);
 /// The first n bytes of t (all of t when n reaches past its end).
 std::string_view leftPart(std::string_view t, std::size_t n);
-/// The last n bytes of t (all of t when n reaches past its end).
-std::string_view rightPart(std::string_view t, std::size_t n);
 /// At most count bytes of t from the 1-based position start on.
 std::string_view middlePart(std::string_view t, std::size_t start, std::size_t count);
 /// n blanks.

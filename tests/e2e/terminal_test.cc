@@ -345,7 +345,7 @@ void expectTheWholeScreenBackAfter(int signal) {
   Sandbox sandbox;
   // Long enough that the run is still busy when the screen is first looked at.
   std::string log;
-  for (int i = 0; i < 1000; ++i) log += transferLines(1 + 100 * i, 100);
+  for (int i = 0; i < 2000; ++i) log += transferLines(1 + 100 * i, 100);
   sandbox.write("busy.log", log);
   sandbox.write("tavrik.cfg", "LOGPATH=busy.log\r\nOUTPUTASCII=a.txt\r\nOUTPUTANSI=a.ans\r\n");
   Terminal terminal(sandbox);

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/console/cp437.h"
 #include "base/console/line_shape.h"
 #include "base/errors/errors.h"
 #include "tests/unit/fake_terminal.h"
@@ -115,6 +116,28 @@ TEST(TerminalConsole, LinesBreakAtEightyColumnsAndControlsNeverReachTheTerminalR
   std::string expected = std::string(80, 'a') + "\r\na       |";
   EXPECT_EQ(system.standardOutput.substr(0, expected.size()), expected);
   EXPECT_EQ(system.standardOutput.find_first_of("\x0b\x0c\x1c"), std::string::npos);
+}
+
+// Runs of ASCII between glyphs of several bytes, past the line's end and past
+// the end of the console's output block, give each byte's glyph in turn.
+TEST(TerminalConsole, LongTextGivesEachGlyphInTurn) {
+  std::string text;
+  for (int i = 0; text.size() < 70'000; ++i) text += std::string(i % 97, 'a' + i % 26) + "\xB3\xFE";
+  std::string expected;
+  int column = 1;
+  for (char byte : text) {
+    expected += cp437Glyph(static_cast<unsigned char>(byte));
+    if (++column > 80) {
+      expected += "\r\n";
+      column = 1;
+    }
+  }
+  FakeScreen system;
+  {
+    Console console(system);
+    console.writeText(text);
+  }
+  EXPECT_NE(system.standardOutput.find(expected), std::string::npos);
 }
 
 // A line of fields gives what writing each label and field on its own

@@ -21,6 +21,25 @@ constexpr auto Min = std::numeric_limits<std::int64_t>::min();
 
 Extended ext(std::int64_t n) { return Extended::fromInteger(n); }
 
+/// Two to the power e, exactly, by steps of 2^32.
+Extended powerOfTwo(int e) {
+  const Extended step = Extended::fromUnsigned(std::uint64_t{1} << 32);
+  Extended result = ext(1);
+  for (; e >= 32; e -= 32) result = result * step;
+  for (; e <= -32; e += 32) result = result / step;
+  const Extended rest = Extended::fromUnsigned(std::uint64_t{1} << (e < 0 ? -e : e));
+  return e < 0 ? result / rest : result * rest;
+}
+
+/// The finite double d, exactly: its significand scaled by a power of two.
+Extended fromDouble(double d) {
+  int exponent = 0;
+  const double fraction = std::frexp(std::fabs(d), &exponent);  // in [0.5, 1) or 0
+  const auto significand = static_cast<std::uint64_t>(std::ldexp(fraction, 64));
+  const Extended magnitude = Extended::fromUnsigned(significand) * powerOfTwo(exponent - 64);
+  return d < 0 ? ext(-1) * magnitude : magnitude;
+}
+
 // The efficiency in per cent of a rate at a line speed, as the scanner computes it.
 std::int64_t efficiency(std::int64_t cps, std::int64_t baud) {
   return (ext(cps) / (ext(baud) / ext(10)) * ext(100)).roundToInteger();
@@ -43,7 +62,7 @@ TEST(ExtendedTest, EfficiencyRoundsIn64Bits) {
 
 TEST(ExtendedTest, SixtyNineAtTwelveHundredIsExactlyAHalf) {
   const Extended product = ext(69) / (ext(1200) / ext(10)) * ext(100);
-  EXPECT_EQ(product, Extended::fromDouble(57.5));
+  EXPECT_EQ(product, fromDouble(57.5));
   EXPECT_EQ(product.toDouble(), 57.5);
   // In doubles the same steps come out below the half.
   EXPECT_LT(69.0 / (1200.0 / 10.0) * 100.0, 57.5);
@@ -64,10 +83,9 @@ TEST(ExtendedTest, IntegersAndDoublesEnterExactly) {
   EXPECT_EQ(Extended::fromUnsigned(std::numeric_limits<std::uint64_t>::max()).roundToInteger(), Max);
   const std::vector<double> doubles = {0.0, 1.0, -1.0, 0.1, -57.5, 1e300, -1e-300, 5e-324,
                                        std::numeric_limits<double>::max(), std::numeric_limits<double>::min()};
-  for (double d : doubles) EXPECT_EQ(Extended::fromDouble(d).toDouble(), d) << d;
-  EXPECT_EQ(Extended::fromDouble(-0.0), ext(0));
-  EXPECT_EQ(Extended::fromDouble(12.0), ext(12));
-  EXPECT_EQ(Extended::fromDouble(std::nan("")), ext(0));
+  for (double d : doubles) EXPECT_EQ(fromDouble(d).toDouble(), d) << d;
+  EXPECT_EQ(fromDouble(-0.0), ext(0));
+  EXPECT_EQ(fromDouble(12.0), ext(12));
   EXPECT_TRUE(Extended().isZero());
   EXPECT_FALSE(ext(-3).isZero());
 }
@@ -77,9 +95,9 @@ TEST(ExtendedTest, RoundToIntegerTiesAndSaturation) {
       {0.5, 0},     {1.5, 2},      {2.5, 2},        {14.5, 14},        {15.5, 16},      {-0.5, 0},
       {-1.5, -2},   {-2.5, -2},    {0.25, 0},       {0.75, 1},         {-0.75, -1},     {1e-30, 0},
       {0x1p62, std::int64_t{1} << 62}, {0x1p63, Max}, {-0x1p63, Min}, {1e30, Max}, {-1e30, Min},
-      {std::numeric_limits<double>::infinity(), Max}, {-std::numeric_limits<double>::infinity(), Min},
+      {std::numeric_limits<double>::max(), Max}, {-std::numeric_limits<double>::max(), Min},
   };
-  for (const auto& [x, n] : cases) EXPECT_EQ(Extended::fromDouble(x).roundToInteger(), n) << x;
+  for (const auto& [x, n] : cases) EXPECT_EQ(fromDouble(x).roundToInteger(), n) << x;
   // Just below 2^63 a 64-bit significand still holds halves.
   const Extended nearTop = Extended::fromUnsigned(std::numeric_limits<std::uint64_t>::max()) / ext(2);
   EXPECT_EQ(nearTop.roundToInteger(), Max);
@@ -101,8 +119,8 @@ TEST(ExtendedTest, ToDoubleRoundsTiesToEven) {
 }
 
 TEST(ExtendedTest, ExtremeMagnitudesStayDefined) {
-  const Extended huge = Extended::fromDouble(1e300);
-  const Extended tiny = Extended::fromDouble(1e-300);
+  const Extended huge = fromDouble(1e300);
+  const Extended tiny = fromDouble(1e-300);
   EXPECT_EQ((huge * huge).toDouble(), std::numeric_limits<double>::infinity());
   EXPECT_EQ((ext(-1) * huge * huge).toDouble(), -std::numeric_limits<double>::infinity());
   EXPECT_EQ((tiny * tiny).toDouble(), 0.0);
@@ -129,7 +147,7 @@ Extended fromLongDouble(long double x) {
   int exponent = 0;
   const long double fraction = std::frexp(std::fabs(x), &exponent);
   const auto significand = static_cast<std::uint64_t>(std::ldexp(fraction, 64));
-  const Extended magnitude = Extended::fromUnsigned(significand) * Extended::fromDouble(std::ldexp(1.0, exponent - 64));
+  const Extended magnitude = Extended::fromUnsigned(significand) * powerOfTwo(exponent - 64);
   return x < 0 ? ext(-1) * magnitude : magnitude;
 }
 
@@ -204,7 +222,7 @@ Parts partsOf(Extended x) {
   int exponent = 0;
   std::frexp(nearest, &exponent);  // one too high when the double rounded up to a power of two
   for (int shift : {64 - exponent, 65 - exponent}) {
-    const Extended scaled = magnitude * Extended::fromDouble(std::ldexp(1.0, shift));
+    const Extended scaled = magnitude * powerOfTwo(shift);
     const auto half = static_cast<std::uint64_t>((scaled / ext(2)).roundToInteger());
     for (std::uint64_t whole : {2 * half - 1, 2 * half, 2 * half + 1}) {
       if (whole >> 63 != 0 && Extended::fromUnsigned(whole) == scaled) {

@@ -215,6 +215,13 @@ TEST(RateCache, RememberedFiguresMatchFreshOnes) {
   }
 }
 
+// An entry not yet used holds no pair, not even the pair of two empty texts.
+TEST(RateCache, TwoEmptyTextsAreWorkedOutOnAFreshCache) {
+  RateCache rates;
+  expectFreshFigures(rates, "", "");
+  expectFreshFigures(rates, "", "");
+}
+
 TEST(RateCache, RateTextsOfEveryLengthAreRememberedApart) {
   // Texts that a word holds are remembered by their bytes, longer ones are not.
   const char* const texts[] = {"", "7", "07", "007", "1234", "12345678", "012345678", "123456789",

@@ -38,6 +38,23 @@ TEST_F(FileTableTest, ReadsTheLinesOfAFileOnDisk) {
   }
 }
 
+// A file is read in a block of the size it has at the open; one that grows
+// after it is read to its new end all the same.
+TEST_F(FileTableTest, AFileThatGrowsAfterItsOpenIsReadToItsNewEnd) {
+  put("in.txt", "first\r\n");
+  FileTable files(system_);
+  files.openForReading("IN.TXT", 1, true, Subject::Log);
+  std::vector<std::string> lines = {"first"};
+  std::string more;
+  while (more.size() < 3 * LineDecoder::Block) {
+    lines.push_back(std::string(lines.size() % 300, 'a' + lines.size() % 26));
+    more += lines.back() + "\r\n";
+  }
+  put("in.txt", "first\r\n" + more);
+  EXPECT_EQ(linesOf(files, 1), lines);
+  files.closeFile(1);
+}
+
 TEST_F(FileTableTest, FileAlreadyOpen) {
   put("log.txt", "x\r\n");
   std::filesystem::create_hard_link(dir_ + "/log.txt", dir_ + "/hard.txt");

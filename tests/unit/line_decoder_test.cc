@@ -256,5 +256,22 @@ TEST(LineDecoderTest, PassingOverFromALaterLineOnGivesEveryLineBeforeAndEveryAnc
   }
 }
 
+// A source expected to be short is read into a short block, which grows to a
+// whole one when a read fills it: the lines stay the same.
+TEST(LineDecoderTest, ASourceLongerThanExpectedGivesTheSameLines) {
+  std::mt19937 random(5);
+  std::vector<std::string> sources = {plainRuns(random, {"\r\n"}), plainRuns(random, {"\n"}),
+                                      plainRuns(random, {"\r\n", "\n", "\r"})};
+  for (const auto& c : testing::lineCases()) sources.push_back(c.bytes);
+  for (const std::string& bytes : sources) {
+    const std::vector<std::string> lines = decode(bytes);
+    for (const std::uint64_t expected : {0, 1, 63, 64, 1000}) {
+      PieceSource source(bytes);
+      LineDecoder decoder(source, expected);
+      EXPECT_EQ(linesOf(decoder), lines) << bytes.size() << " bytes, " << expected << " expected";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tavrik

@@ -44,6 +44,7 @@ PipelineRun runOn(MemorySystem& host, bool onTerminal) {
   run.console = host.standardOutput;
   run.plainReport = bytesOf(host, "TRANSFERS.TXT");
   run.ansiReport = bytesOf(host, "TRANSFERS.ANS");
+  run.openDescriptors = host.openDescriptors();
   return run;
 }
 
@@ -76,6 +77,7 @@ std::string plainReportFault(std::string_view report) {
 }
 
 std::string runFault(const PipelineRun& run, bool logHoldsEscape) {
+  if (run.openDescriptors != 0) return "the run left a file open";
   if (run.outcome.exitCode != 0 || run.outcome.signal != 0) {
     return "the run ended with exit code " + std::to_string(run.outcome.exitCode) + ", signal " +
            std::to_string(run.outcome.signal);
@@ -96,9 +98,11 @@ std::string runFault(const PipelineRun& run, bool logHoldsEscape) {
 
 }  // namespace
 
-PipelineRun runPipeline(std::string_view log, const PipelineSwitches& switches) {
+PipelineRun runPipeline(std::string_view log, const PipelineSwitches& switches,
+                        const std::string& failingClose) {
   MemorySystem host;
   prepareHost(host, log, switches);
+  host.failingClose = failingClose;
   return runOn(host, false);
 }
 
@@ -114,6 +118,7 @@ std::string pipelineFault(std::string_view log, const PipelineSwitches& switches
   if (second.plainReport != first.plainReport || second.ansiReport != first.ansiReport) {
     return "a second run, on a terminal, did not give the same reports";
   }
+  if (second.openDescriptors != 0) return "a run on a terminal left a file open";
   if (second.outcome.exitCode != 0 || !second.console.ends_with(TerminalRestored)) {
     return "a run on a terminal did not leave it as it found it";
   }

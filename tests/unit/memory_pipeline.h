@@ -23,10 +23,14 @@ struct PipelineRun {
   std::string plainReport;
   std::string ansiReport;
   std::string console;
+  /// Descriptors that the run left open.
+  std::size_t openDescriptors = 0;
 };
 
-/// Runs the program on a MemorySystem whose configuration names log and two reports.
-PipelineRun runPipeline(std::string_view log, const PipelineSwitches& switches);
+/// Runs the program on a MemorySystem whose configuration names log and two
+/// reports; closing the file failingClose (a name in the working directory) fails.
+PipelineRun runPipeline(std::string_view log, const PipelineSwitches& switches,
+                        const std::string& failingClose = {});
 
 /// The first property that a run over log breaks, or the empty text. The run
 /// is made twice on one host, the second time with the console on a terminal:

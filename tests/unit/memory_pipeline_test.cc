@@ -52,6 +52,27 @@ TEST(MemoryPipeline, SwitchesChooseTheBestSections) {
   }
 }
 
+// Each file is closed once, by the step that is done with it or by the end of
+// a failed run: a close that fails stops the run with its error, what was
+// written stays, and no file is left open.
+TEST(MemoryPipeline, AFailingCloseIsReportedAndWhatWasWrittenStays) {
+  const PipelineRun whole = runPipeline(JohnDoeLog, {});
+  struct Case {
+    const char* file;
+    bool reportsWritten;  // the reports were done with before the close
+  };
+  const Case cases[] = {{"tavrik.cfg", false}, {"TRANSFERS.TXT", true}, {"TRANSFERS.ANS", true},
+                        {"host.log", true}};
+  for (const Case& c : cases) {
+    const PipelineRun run = runPipeline(JohnDoeLog, {}, c.file);
+    EXPECT_EQ(run.outcome.exitCode, 255) << c.file;
+    EXPECT_NE(run.console.find("\r\nDevice I/O error in line "), std::string::npos) << c.file;
+    EXPECT_EQ(run.openDescriptors, 0u) << c.file;
+    EXPECT_EQ(run.plainReport, c.reportsWritten ? whole.plainReport : "") << c.file;
+    EXPECT_EQ(run.ansiReport, c.reportsWritten ? whole.ansiReport : "") << c.file;
+  }
+}
+
 TEST(MemoryPipeline, OddLogsKeepEveryPropertyOfARun) {
   using namespace std::string_literals;
   struct Case {

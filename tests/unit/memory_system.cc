@@ -191,7 +191,11 @@ HostError MemorySystem::truncate(int fd, std::uint64_t length) {
 }
 
 HostError MemorySystem::close(int fd) {
-  return open_.erase(fd) == 1 ? HostError::None : HostError::BadDescriptor;
+  auto found = open_.find(fd);
+  if (found == open_.end()) return HostError::BadDescriptor;
+  const bool fails = !failingClose.empty() && found->second.path == absolute(failingClose);
+  open_.erase(found);
+  return fails ? HostError::IoError : HostError::None;
 }
 
 HostError MemorySystem::statDescriptor(int fd, FileInfo* info) {

@@ -26,6 +26,12 @@ class MemorySystem : public System, public TerminalHost {
   std::size_t readLimit = 0;
   /// Standard output as a terminal: the console then sends glyphs and colours.
   bool standardOutputIsTerminal = false;
+  /// When not empty, closing the file at this path fails with an I/O error,
+  /// as on a network disk; the descriptor is gone all the same.
+  std::string failingClose;
+
+  /// How many descriptors are open.
+  std::size_t openDescriptors() const { return open_.size(); }
 
   /// Makes the directory and every directory above it.
   void addDirectory(const std::string& path);

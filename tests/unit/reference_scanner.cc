@@ -79,7 +79,7 @@ class MarkedScanner {
     const std::string after = ")]";
     const std::string bytes = filler + lineEnd + std::string(line) + lineEnd + after;
     PieceSource plainSource(bytes);
-    LineDecoder plain(plainSource);
+    LineDecoder plain(plainSource, bytes.size());
     std::vector<std::string> lines;
     for (DecodedLine decoded; plain.next(decoded);) lines.emplace_back(decoded.text);
     if (lines != std::vector<std::string>{filler, std::string(line), after}) {
@@ -88,7 +88,7 @@ class MarkedScanner {
     // The transfer's fields view the decoder's block: it lives until the next line.
     decoder_.reset();
     source_ = std::make_unique<PieceSource>(bytes);
-    decoder_ = std::make_unique<LineDecoder>(*source_);
+    decoder_ = std::make_unique<LineDecoder>(*source_, bytes.size());
     decoder_->passOverPlainLines(useAlias_);
     DecodedLine decoded;
     // The first line comes out of line, and is given whatever it holds.

@@ -105,6 +105,9 @@ TEST_F(ReportWriterTest, ADiskTakingAWriteInPartKeepsTheWholeLinesWithinIt) {
       {2048, block, 32},        {2048, block + 1, 32},     {2048, block + 2048, 33},
       {100, 99, 0},             {100, block, 655},         {100, block + 63, 655},
       {100, block + 64, 656},   {100, block + 199, 657},
+      // Lines of a few bytes: a block holds tens of thousands of them.
+      {2, 2047, 1023},          {2, block + 1, 32768},     {2, 2 * block + 5, 65538},
+      {3, block + 2, 21846},    {3, 2 * block, 43690},
   };
   for (bool inPlace : {false, true}) {
     for (const auto& c : cases) {

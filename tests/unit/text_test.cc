@@ -39,9 +39,8 @@ TEST(TextTest, EqualityCountsEveryByteAndCase) {
 TEST(TextTest, ConcatAndLengthKeepEveryByte) {
   const Text joined = concat(std::string("a\0", 2), "\xFF" "b");
   EXPECT_EQ(joined, std::string("a\0\xFF" "b", 4));
-  EXPECT_EQ(textLength(joined), 4u);
+  EXPECT_EQ(joined.size(), 4u);
   EXPECT_EQ(concat("", ""), "");
-  EXPECT_EQ(textLength(""), 0u);
 }
 
 struct PartCase {
@@ -52,8 +51,7 @@ struct PartCase {
 TEST(TextTest, PartsStopAtTheEndsOfTheText) {
   const std::vector<PartCase> cases = {
       {leftPart("abc", 0), ""},          {leftPart("abc", 2), "ab"},       {leftPart("abc", 5), "abc"},
-      {leftPart("", 3), ""},             {rightPart("abc", 0), ""},        {rightPart("abc", 2), "bc"},
-      {rightPart("abc", 3), "abc"},      {rightPart("abc", 9), "abc"},     {middlePart("abc", 4, 1), ""},
+      {leftPart("", 3), ""},             {middlePart("abc", 4, 1), ""},
       {middlePart("abc", 9, 1), ""},     {middlePart("abc", 2, 0), ""},    {middlePart("abc", 2, 99), "bc"},
       {middlePart("abc", 1, 1), "a"},    {middlePart("abc", 3, 1), "c"},   {middlePart("PATH=X", 6, 10), "X"},
       {middlePart("abcdef", 2, 3), "bcd"}, {middlePart("", 1, 1), ""},
@@ -99,7 +97,6 @@ TEST(TextTest, IntegerToTextHasASignPlace) {
       {std::numeric_limits<std::int64_t>::min(), "-9223372036854775808"},
   };
   for (const auto& [n, text] : cases) EXPECT_EQ(integerToText(n), text);
-  EXPECT_EQ(textLength(integerToText(85)), 3u);
 }
 
 TEST(TextTest, RoundToIntegerTakesTheEvenNeighbourOfAHalf) {
