@@ -6,6 +6,7 @@
 
 #include "app/configuration.h"
 #include "app/diagnosis.h"
+#include "app/run_notes.h"
 #include "base/console/console.h"
 #include "base/files/file_table.h"
 #include "base/files/line_decoder.h"

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "app/configuration.h"
-#include "app/diagnosis.h"
+#include "app/run_notes.h"
 #include "base/files/file_table.h"
 #include "base/files/line_decoder.h"
 #include "tests/unit/memory_system.h"

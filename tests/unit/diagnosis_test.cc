@@ -1,5 +1,6 @@
 // The notes for people, on a host whose paths are Windows paths.
 #include "app/diagnosis.h"
+#include "app/run_notes.h"
 
 #include <gtest/gtest.h>
 
