@@ -191,11 +191,13 @@ std::vector<std::string> linesByTheRules(std::string_view bytes) {
   return lines;
 }
 
+/// The line ends of plainRuns's files: each alone, and all three mixed.
+const std::vector<std::vector<std::string_view>> MixesOfLineEnds = {
+    {"\r\n"}, {"\r"}, {"\n"}, {"\r\n", "\n", "\r"}};
+
 TEST(LineDecoderTest, PassingOverPlainLinesGivesEveryLineWithAnAnchor) {
   std::mt19937 random(11);
-  const std::vector<std::vector<std::string_view>> lineEnds = {
-      {"\r\n"}, {"\r"}, {"\n"}, {"\r\n", "\n", "\r"}};
-  for (const std::vector<std::string_view>& ends : lineEnds) {
+  for (const std::vector<std::string_view>& ends : MixesOfLineEnds) {
     for (const bool aliases : {false, true}) {
       const std::string bytes = plainRuns(random, ends);
       const std::vector<std::string> all = decode(bytes);
@@ -226,9 +228,7 @@ TEST(LineDecoderTest, PassingOverPlainLinesGivesEveryLineWithAnAnchor) {
 
 TEST(LineDecoderTest, PassingOverFromALaterLineOnGivesEveryLineBeforeAndEveryAnchoredOneAfter) {
   std::mt19937 random(12);
-  const std::vector<std::vector<std::string_view>> lineEnds = {
-      {"\r\n"}, {"\r"}, {"\n"}, {"\r\n", "\n", "\r"}};
-  for (const std::vector<std::string_view>& ends : lineEnds) {
+  for (const std::vector<std::string_view>& ends : MixesOfLineEnds) {
     for (const bool aliases : {false, true}) {
       const std::string bytes = plainRuns(random, ends);
       const std::vector<std::string> all = decode(bytes);
