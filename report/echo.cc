@@ -26,14 +26,13 @@ void startEcho(Console& console) { console.setColor(ConsoleColor::BrightWhite); 
 
 void echoTransfer(Console& console, const TransferView& record) {
   // The record's views were stored a moment ago.
-  console.writeLineOfFields(ProcessingLine,
-                            {viewByParts(record.userName), viewByParts(record.cps),
-                             viewByParts(record.kilobytes), viewByParts(record.baud)},
-                            record.wordReadable);
-  console.writeLineOfFields(DirectionLine,
-                            {viewByParts(record.direction), viewByParts(record.efficiencyText),
-                             viewByParts(record.protocol)},
-                            record.wordReadable);
+  console.writeLinesOfFields(ProcessingLine,
+                             {viewByParts(record.userName), viewByParts(record.cps),
+                              viewByParts(record.kilobytes), viewByParts(record.baud)},
+                             DirectionLine,
+                             {viewByParts(record.direction), viewByParts(record.efficiencyText),
+                              viewByParts(record.protocol)},
+                             record.wordReadable);
 }
 
 void showBestBlock(Console& console, BestSectionKind kind, const TransferView& record) {

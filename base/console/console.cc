@@ -102,6 +102,27 @@ void Console::writeLineOfFields(const LineShape<Fields>& shape,
   if (shape.end == LineEnd::ThenEmptyLine) writeLine();
 }
 
+template <std::size_t First, std::size_t Second>
+void Console::writeLinesOfFields(const LineShape<First>& firstShape, const std::array<std::string_view, First>& first,
+                                 const LineShape<Second>& secondShape,
+                                 const std::array<std::string_view, Second>& second, bool wordReadable) {
+  impl_->checkSignals();
+  if (wordReadable && impl_->putLinesInWords(firstShape, first, secondShape, second)) return;
+  writeLinesOneByOne(firstShape, first, secondShape, second, wordReadable);
+}
+
+template <std::size_t First, std::size_t Second>
+void Console::writeLinesOneByOne(const LineShape<First>& firstShape, const std::array<std::string_view, First>& first,
+                                 const LineShape<Second>& secondShape,
+                                 const std::array<std::string_view, Second>& second, bool wordReadable) {
+  writeLineOfFields(firstShape, first, wordReadable);
+  writeLineOfFields(secondShape, second, wordReadable);
+}
+
+// The two lines of a transfer's echo.
+template void Console::writeLinesOfFields(const LineShape<4>&, const std::array<std::string_view, 4>&,
+                                          const LineShape<3>&, const std::array<std::string_view, 3>&, bool);
+
 // The lines of one to four fields.
 template void Console::writeLineOfFields(const LineShape<1>&, const std::array<std::string_view, 1>&,
                                          bool);

@@ -64,6 +64,12 @@ class Console {
   template <std::size_t Fields>
   void writeLineOfFields(const LineShape<Fields>& shape, const std::array<std::string_view, Fields>& fields,
                          bool wordReadable = false);
+  /// writeLineOfFields of two lines in turn; in redirected output at a line's
+  /// start, two lines whose fields lie within their words and the line go out in one piece.
+  template <std::size_t First, std::size_t Second>
+  void writeLinesOfFields(const LineShape<First>& firstShape, const std::array<std::string_view, First>& first,
+                          const LineShape<Second>& secondShape, const std::array<std::string_view, Second>& second,
+                          bool wordReadable);
   /// Writes out what is buffered, so that someone watching sees it now.
   void writeOut();
   /// Starts a tone of frequency Hz for ticks of the 18.2 Hz clock; returns at once.
@@ -93,6 +99,13 @@ class Console {
   void finish();
 
  private:
+  /// writeLinesOfFields of lines that do not go out in one piece; never
+  /// inlined, so that the usual lines' path is small enough to be.
+  template <std::size_t First, std::size_t Second>
+  [[gnu::noinline]] void writeLinesOneByOne(const LineShape<First>& firstShape,
+                                            const std::array<std::string_view, First>& first,
+                                            const LineShape<Second>& secondShape,
+                                            const std::array<std::string_view, Second>& second, bool wordReadable);
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "base/bytes/line_scan.h"
 #include "base/bytes/output_buffer.h"
@@ -105,6 +106,44 @@ struct Console::Impl {
     commit(static_cast<std::size_t>(end + (shape.end == LineEnd::ThenEmptyLine ? 4 : 2) - start));
     column = 1;
     return true;
+  }
+
+  /// Puts two lines of word-readable fields in place, with their ends, when
+  /// the output is redirected, the console is at a line's start and every
+  /// field lies within its word and both lines within the line: as
+  /// putLineInOne puts each of them then. False, and nothing put, otherwise.
+  template <std::size_t First, std::size_t Second>
+  [[gnu::always_inline]] bool putLinesInWords(const LineShape<First>& firstShape,
+                                               const std::array<std::string_view, First>& first,
+                                               const LineShape<Second>& secondShape,
+                                               const std::array<std::string_view, Second>& second) {
+    if (session.onTerminal() || column != 1 || !withinWords(firstShape, first) || !withinWords(secondShape, second)) {
+      return false;
+    }
+    static_assert(2 * (LineWidth + 32 + 4) <= OutputBuffer::Room, "two lines, a word past each and their ends fit");
+    char* const start = out.end();
+    char* const end = putLineEnd(composeInWords(putLineEnd(composeInWords(start, firstShape, first), firstShape.end),
+                                                secondShape, second),
+                                 secondShape.end);
+    commit(static_cast<std::size_t>(end - start));
+    return true;
+  }
+
+  /// Whether each field lies within its word and the line, from a line's start, within the line.
+  template <std::size_t Fields>
+  [[gnu::always_inline]] static bool withinWords(const LineShape<Fields>& shape,
+                                                  const std::array<std::string_view, Fields>& fields) {
+    // Unrolled, so that each word is the constant it is.
+    return [&]<std::size_t... I>(std::index_sequence<I...>) {
+      const std::size_t size = (shape.labelBytes + ... + fields[I].size());
+      return ((fields[I].size() <= shape.words[I]) && ...) && size < LineWidth;
+    }(std::make_index_sequence<Fields>{});
+  }
+
+  /// Puts the line end at to, and an empty line after it where the shape ends so; gives the end.
+  [[gnu::always_inline]] static char* putLineEnd(char* to, LineEnd end) {
+    std::memcpy(to, "\r\n\r\n", 4);
+    return to + (end == LineEnd::ThenEmptyLine ? 4 : 2);
   }
 
   /// Puts the labels and fields in turn at to, which has room for the line

@@ -218,8 +218,14 @@ inline void LineDecoder::passOverStepsWithoutAnchors() {
   anchorBits_ = step->anchors;
   stopBits_ = step->stops;
   const std::uint64_t fromEnds = endBits_;
-  endBits_ = step->ends;
-  if ((endBits_ & ((held & (0 - held)) - 1)) != 0) return;  // the usual case: a line end before the anchor
+  const std::uint64_t before = (held & (0 - held)) - 1;
+  const std::uint64_t ends = step->ends;
+  if (const std::uint64_t passed = ends & before) {  // the usual case: a line end before the anchor
+    next_ = afterLineEnd(start + (63 - std::countl_zero(passed)));
+    endBits_ = ends & ~before;
+    return;
+  }
+  endBits_ = ends;
   // The last line end before this step, found back from it; the first step's taken ends are gone.
   while (--step != from) {
     start -= BlockStep;
@@ -232,8 +238,11 @@ inline void LineDecoder::passOverStepsWithoutAnchors() {
 }
 
 inline void LineDecoder::passOverLinesWithoutAnchors() {
-  if ((anchorBits_ | stopBits_) == 0) passOverStepsWithoutAnchors();
   const std::uint64_t held = anchorBits_ | stopBits_;
+  if (held == 0) {
+    passOverStepsWithoutAnchors();
+    return;
+  }
   // The bits before the first anchor or stop.
   const std::uint64_t before = (held & (0 - held)) - 1;
   if (const std::uint64_t passed = endBits_ & before) {

@@ -7,6 +7,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/console/cp437.h"
@@ -260,6 +261,81 @@ TEST(Console, ALineOfWordReadableFieldsFollowsTheRuleOfEachPiece) {
       EXPECT_EQ((lineOfFields<FakeTerminal>(start, MadeWords, three, true, true)),
                 (lineOfFields<FakeTerminal>(start, MadeWords, three, false)))
           << "redirected, start " << start << ", size " << size;
+    }
+  }
+}
+
+/// Views of fields, each that fits at the start of a room of 32 bytes whose
+/// rest holds scrap: line breaks and bytes of the next field.
+template <std::size_t Fields>
+std::array<std::string_view, Fields> wordViews(const std::vector<std::string>& fields,
+                                               std::array<std::array<char, 32>, Fields>& rooms) {
+  std::array<std::string_view, Fields> views;
+  for (std::size_t i = 0; i < Fields; ++i) {
+    views[i] = fields[i];
+    if (fields[i].size() > rooms[i].size()) continue;
+    rooms[i].fill(i % 2 == 0 ? '\n' : 'z');
+    std::copy(fields[i].begin(), fields[i].end(), rooms[i].begin());
+    views[i] = {rooms[i].data(), fields[i].size()};
+  }
+  return views;
+}
+
+/// What the console sends for a start of start columns, then the two lines of
+/// word-readable fields, twice: in one call or piece by piece.
+template <class Host, std::size_t First, std::size_t Second>
+std::string twoLinesOfFields(std::size_t start, const LineShape<First>& firstShape,
+                             const std::vector<std::string>& first, const LineShape<Second>& secondShape,
+                             const std::vector<std::string>& second, bool inOne) {
+  Host system;
+  std::array<std::array<char, 32>, First> firstRooms;
+  std::array<std::array<char, 32>, Second> secondRooms;
+  {
+    Console console(system);
+    console.writeText(std::string(start, '.'));
+    for (int round = 0; round < 2; ++round) {  // the second round starts at column 1
+      if (inOne) {
+        console.writeLinesOfFields(firstShape, wordViews(first, firstRooms), secondShape,
+                                   wordViews(second, secondRooms), true);
+        continue;
+      }
+      for (const auto& [pieces, end] : {std::pair(piecesOf(firstShape, first), firstShape.end),
+                                        std::pair(piecesOf(secondShape, second), secondShape.end)}) {
+        for (std::size_t i = 0; i + 1 < pieces.size(); ++i) console.writeText(pieces[i]);
+        console.writeLine(pieces.back());
+        if (end == LineEnd::ThenEmptyLine) console.writeLine();
+      }
+    }
+  }
+  return system.standardOutput;
+}
+
+// The two lines of a transfer's echo in one call are what each piece gives,
+// when their fields lie within their words and the lines within the line,
+// and when one field or the sum of a line does not.
+TEST(Console, TwoLinesOfWordReadableFieldsFollowTheRuleOfEachPiece) {
+  constexpr LineShape<4> Words({"Processing: ", " CPS: ", " Kilo: ", " Baud: ", ""}, LineEnd::Single, {},
+                               {32, 8, 8, 8});
+  constexpr LineShape<3> MadeWords({"Dir: ", " Eff: ", " Prot: ", ""}, LineEnd::ThenEmptyLine,
+                                   {true, true, false}, {8, 8, 16});
+  for (std::size_t size = 0; size <= 34; ++size) {
+    for (std::size_t other : {0, 4, 8, 9}) {
+      for (std::size_t protocol : {size % 17, std::size_t{17}}) {
+        const std::string text(size, 'a');
+        const std::string part(other, 'b');
+        const std::vector<std::string> four = {text, part, part, part.substr(0, size % 9)};
+        const std::vector<std::string> three = {part, "1000", std::string(protocol, 'p')};
+        for (std::size_t start : {0, 1, 40, 80}) {
+          EXPECT_EQ((twoLinesOfFields<FakeTerminal>(start, Words, four, MadeWords, three, true)),
+                    (twoLinesOfFields<FakeTerminal>(start, Words, four, MadeWords, three, false)))
+              << "redirected, start " << start << ", size " << size << ", other " << other << ", protocol "
+              << protocol;
+          EXPECT_EQ((twoLinesOfFields<FakeScreen>(start, Words, four, MadeWords, three, true)),
+                    (twoLinesOfFields<FakeScreen>(start, Words, four, MadeWords, three, false)))
+              << "terminal, start " << start << ", size " << size << ", other " << other << ", protocol "
+              << protocol;
+        }
+      }
     }
   }
 }
