@@ -10,6 +10,7 @@ namespace tavrik::testing {
 inline std::string withoutEscapes(std::string_view text) {
   auto isLetter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
   std::string out;
+  out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] != '\x1b') {
       out += text[i];
