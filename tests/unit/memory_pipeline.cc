@@ -118,7 +118,7 @@ std::string runFault(const PipelineRun& run, bool logHoldsEscape, bool onTermina
     return "the reports differ in their number of lines";
   }
   // An ESC taken from the log into a field would start a sequence of its own.
-  if (!logHoldsEscape && withoutEscapes(run.ansiReport) != run.plainReport) {
+  if (!logHoldsEscape && !showsAs(run.ansiReport, run.plainReport)) {
     return "the ANSI report without its escape sequences is not the plain report";
   }
   return consoleFault(run.console, onTerminal);
