@@ -65,13 +65,15 @@ bool referenceScanLine(ReferenceScan& scan, std::string_view line, bool useAlias
 
 namespace {
 
-/// Whether the decoder gives these lines and no more.
+/// Whether the decoder gives these lines and no more. Every line is taken
+/// all the same, so that the decoder runs to the end of its bytes.
 bool givesLines(LineDecoder& decoder, std::initializer_list<std::string_view> lines) {
-  DecodedLine decoded;
-  for (std::string_view line : lines) {
-    if (!decoder.next(decoded) || decoded.text != line) return false;
+  std::size_t count = 0;
+  bool same = true;
+  for (DecodedLine decoded; decoder.next(decoded); ++count) {
+    same = same && count < lines.size() && decoded.text == lines.begin()[count];
   }
-  return !decoder.next(decoded);
+  return same && count == lines.size();
 }
 
 /// Scans line as the program does: decoded from a file after a line that
