@@ -1,6 +1,6 @@
 // Fuzzes a whole run in memory: the fuzz bytes are the log (after a first byte
-// that chooses the switches), and both reports and the console text must keep
-// the properties that pipelineFault checks.
+// that chooses the switches, the terminal and earlier reports), and both
+// reports and the console text must keep the properties that pipelineFault checks.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>

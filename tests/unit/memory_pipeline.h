@@ -27,18 +27,27 @@ struct PipelineRun {
   std::size_t openDescriptors = 0;
 };
 
+/// Where a run finds itself: its console on a terminal or not, and whether
+/// the reports of an earlier run are already there to be replaced.
+struct PipelineScene {
+  bool onTerminal = false;
+  bool reportsThere = false;
+};
+
 /// Runs the program on a MemorySystem whose configuration names log and two
 /// reports; closing the file failingClose (a name in the working directory) fails.
 PipelineRun runPipeline(std::string_view log, const PipelineSwitches& switches,
-                        const std::string& failingClose = {});
+                        const std::string& failingClose = {}, const PipelineScene& scene = {});
 
-/// The first property that a run over log breaks, or the empty text. The run
-/// is made twice on one host, the second time with the console on a terminal:
-/// it must replace the reports with the same bytes, not extend them.
-std::string pipelineFault(std::string_view log, const PipelineSwitches& switches);
+/// The first property that a run over log in scene breaks, or the empty
+/// text. Reports already there must be replaced, not extended; a run on a
+/// terminal must leave it as it found it.
+std::string pipelineFault(std::string_view log, const PipelineSwitches& switches,
+                          const PipelineScene& scene);
 
 /// pipelineFault of a fuzz input: its first byte chooses the switches (bit 0
-/// CALCTOPCPS, bit 1 CALCTOPEFF, bit 2 USEALIAS), the rest is the log.
+/// CALCTOPCPS, bit 1 CALCTOPEFF, bit 2 USEALIAS) and the scene (bit 3 on a
+/// terminal, bit 4 reports there), the rest is the log. One run per input.
 std::string pipelineFaultOfInput(std::string_view input);
 
 }  // namespace tavrik::testing

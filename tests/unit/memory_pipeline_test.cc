@@ -95,7 +95,27 @@ TEST(MemoryPipeline, OddLogsKeepEveryPropertyOfARun) {
        "D12:00:00 AB   User: " + std::string(200'000, 'N') + " at 9600 baud\r\n" +
            "12:00:09 AB Uploads 5 kilobytes, 10 cps\r\n"},
   };
-  for (const Case& c : cases) EXPECT_EQ(pipelineFaultOfInput(c.input), "") << c.name;
+  // Bits 3 and 4 of the first byte put the run on a terminal and over earlier reports.
+  for (const Case& c : cases) {
+    for (char scene : {0, 8, 16, 24}) {
+      std::string input = c.input;
+      if (!input.empty()) input.front() = static_cast<char>((input.front() & ~24) | scene);
+      EXPECT_EQ(pipelineFaultOfInput(input), "") << c.name << ", scene " << int(scene);
+    }
+  }
+}
+
+TEST(MemoryPipeline, TheReportsAreTheSameOnATerminalAndOverEarlierReports) {
+  const std::string log = JohnDoeLog + "12:01:00 AB   User: \x1b[5m\xb0\t at 2400 baud\r\n"
+                          "12:01:09 AB Uploads 1 kilobytes, 10 cps\r\n";
+  const PipelineRun plain = runPipeline(log, {});
+  for (const PipelineScene& scene : {PipelineScene{true, false}, PipelineScene{false, true},
+                                     PipelineScene{true, true}}) {
+    const PipelineRun run = runPipeline(log, {}, {}, scene);
+    EXPECT_EQ(run.plainReport, plain.plainReport) << scene.onTerminal << scene.reportsThere;
+    EXPECT_EQ(run.ansiReport, plain.ansiReport) << scene.onTerminal << scene.reportsThere;
+    EXPECT_EQ(run.openDescriptors, 0u);
+  }
 }
 
 }  // namespace

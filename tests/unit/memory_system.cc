@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 namespace tavrik::testing {
 namespace {
@@ -30,7 +31,7 @@ std::string MemorySystem::absolute(const std::string& path) const {
 HostError MemorySystem::lookUp(const std::string& path, Node** node) {
   for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
        slash = path.find('/', slash + 1)) {
-    auto above = nodes_.find(path.substr(0, slash));
+    auto above = nodes_.find(std::string_view(path).substr(0, slash));
     if (above == nodes_.end()) return HostError::NotFound;
     if (!above->second.directory) return HostError::NotDirectory;
   }
@@ -45,6 +46,10 @@ std::string MemorySystem::pathUnder(int fd, const std::string& name) {
   if (directory == nullptr || !nodes_.at(directory->path).directory) return {};
   if (name == ".") return directory->path;
   if (name == "..") return parentOf(directory->path);
+  // A name of one part needs no walk: the directory's path is already absolute.
+  if (!name.empty() && name.find('/') == std::string::npos) {
+    return (directory->path == "/" ? std::string() : directory->path) + "/" + name;
+  }
   return absolute(directory->path + "/" + name);
 }
 

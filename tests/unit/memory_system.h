@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -120,7 +121,7 @@ class MemorySystem : public System, public TerminalHost {
   /// What the node at path is.
   FileInfo describe(const Node& node) const;
 
-  std::map<std::string, Node> nodes_;
+  std::map<std::string, Node, std::less<>> nodes_;
   std::map<int, OpenFile> open_;
   std::string workingDirectory_ = "/";
   std::uint64_t nextInode_ = 1;

@@ -1,5 +1,6 @@
 #include "tests/unit/reference_scanner.h"
 
+#include <initializer_list>
 #include <memory>
 #include <stdexcept>
 
@@ -64,6 +65,17 @@ bool referenceScanLine(ReferenceScan& scan, std::string_view line, bool useAlias
 
 namespace {
 
+/// Whether the decoder gives these lines and no more. Every line is taken
+/// all the same, so that the decoder runs to the end of its bytes.
+bool givesLines(LineDecoder& decoder, std::initializer_list<std::string_view> lines) {
+  std::size_t count = 0;
+  bool same = true;
+  for (DecodedLine decoded; decoder.next(decoded); ++count) {
+    same = same && count < lines.size() && decoded.text == lines.begin()[count];
+  }
+  return same && count == lines.size();
+}
+
 /// Scans line as the program does: decoded from a file after a line that
 /// puts it at place in its step, by CR LF or LF, passed over when the block
 /// pass finds no anchor in it and scanned by the anchors it finds otherwise;
@@ -77,18 +89,15 @@ class MarkedScanner {
     const std::string lineEnd = place / 7 % 2 == 0 ? "\r\n" : "\n";
     // Closing brackets right after the line, which a search for the line's must not take.
     const std::string after = ")]";
-    const std::string bytes = filler + lineEnd + std::string(line) + lineEnd + after;
+    std::string bytes = filler + lineEnd + std::string(line) + lineEnd + after;
     PieceSource plainSource(bytes);
     LineDecoder plain(plainSource, bytes.size());
-    std::vector<std::string> lines;
-    for (DecodedLine decoded; plain.next(decoded);) lines.emplace_back(decoded.text);
-    if (lines != std::vector<std::string>{filler, std::string(line), after}) {
-      return scanLogLine(state, line, useAlias_);
-    }
+    if (!givesLines(plain, {filler, line, after})) return scanLogLine(state, line, useAlias_);
     // The transfer's fields view the decoder's block: it lives until the next line.
     decoder_.reset();
-    source_ = std::make_unique<PieceSource>(bytes);
-    decoder_ = std::make_unique<LineDecoder>(*source_, bytes.size());
+    const std::size_t size = bytes.size();
+    source_ = std::make_unique<PieceSource>(std::move(bytes));
+    decoder_ = std::make_unique<LineDecoder>(*source_, size);
     decoder_->passOverPlainLines(useAlias_);
     DecodedLine decoded;
     // The first line comes out of line, and is given whatever it holds.
@@ -134,17 +143,17 @@ std::string scanDifference(const std::vector<std::string_view>& lines, bool useA
     const bool transfer = scanLogLine(fast, lines[i], useAlias);
     const bool markedTransfer = marked.scan(lines[i], i);
     const bool expected = referenceScanLine(plain, lines[i], useAlias);
-    const std::string where = "line " + std::to_string(i + 1) + " " + quoted(lines[i]) + ": ";
+    const auto where = [&] { return "line " + std::to_string(i + 1) + " " + quoted(lines[i]) + ": "; };
     const auto answer = [](bool yes) { return yes ? "yes" : "no"; };
     if (transfer != expected) {
-      return where + "the answer is " + answer(transfer) + ", not " + answer(expected);
+      return where() + "the answer is " + answer(transfer) + ", not " + answer(expected);
     }
     if (markedTransfer != expected) {
-      return where + "the answer by anchors is " + answer(markedTransfer) + ", not " + answer(expected);
+      return where() + "the answer by anchors is " + answer(markedTransfer) + ", not " + answer(expected);
     }
-    if (std::string d = fieldDifference(fast, plain, transfer); !d.empty()) return where + d;
+    if (std::string d = fieldDifference(fast, plain, transfer); !d.empty()) return where() + d;
     if (std::string d = fieldDifference(marked.state, plain, transfer); !d.empty()) {
-      return where + "by anchors, " + d;
+      return where() + "by anchors, " + d;
     }
   }
   return {};
