@@ -242,9 +242,9 @@ void Program::reportTransfer(const TransferView& record) {
   // From the first on, a line without an anchor holds no marker: the scanner need not see it.
   if (countedTransfers_++ == 0) logLines_->passOverPlainLines(settings_.useAlias);
   if (record.userName.empty()) ++unnamedTransfers_;
-  echoTransfer(console_, record);
-  // Both reports show the same padded fields.
+  // The echo and both reports show the same fields.
   const TransferLayout layout = layOut(record);
+  echoTransfer(console_, layout);
   plain_.writeRow(layout);
   ansi_.writeRow(layout);
 }

@@ -35,6 +35,21 @@ void echoTransfer(Console& console, const TransferView& record) {
                              record.wordReadable);
 }
 
+void echoTransfer(Console& console, const TransferLayout& layout) {
+  const TransferView& record = *layout.record;
+  // A fixed layout holds every field within its column, and each column within the field's word here.
+  if (!layout.fixed || !record.wordReadable) [[unlikely]] {
+    echoTransfer(console, record);
+    return;
+  }
+  console.writeLinesOfWords(ProcessingLine,
+                            {viewByParts(record.userName), viewByParts(record.cps),
+                             viewByParts(record.kilobytes), viewByParts(record.baud)},
+                            DirectionLine,
+                            {viewByParts(record.direction), viewByParts(record.efficiencyText),
+                             viewByParts(record.protocol)});
+}
+
 void showBestBlock(Console& console, BestSectionKind kind, const TransferView& record) {
   bool rate = kind == BestSectionKind::Rate;
   console.setColor(ConsoleColor::LightBlue, ConsoleColor::Black);

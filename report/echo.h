@@ -12,6 +12,8 @@ namespace tavrik {
 void startEcho(Console& console);
 /// Two lines naming the transfer's fields, then an empty line.
 void echoTransfer(Console& console, const TransferView& record);
+/// echoTransfer of a laid-out transfer's record.
+void echoTransfer(Console& console, const TransferLayout& layout);
 /// The kind's title, an underline, the record's user and its rate or
 /// efficiency; leaves the console in yellow on black.
 void showBestBlock(Console& console, BestSectionKind kind, const TransferView& record);

@@ -107,8 +107,20 @@ void Console::writeLinesOfFields(const LineShape<First>& firstShape, const std::
                                  const LineShape<Second>& secondShape,
                                  const std::array<std::string_view, Second>& second, bool wordReadable) {
   impl_->checkSignals();
-  if (wordReadable && impl_->putLinesInWords(firstShape, first, secondShape, second)) return;
+  if (wordReadable && Impl::withinWords(firstShape, first) && Impl::withinWords(secondShape, second) &&
+      impl_->putLinesInWords(firstShape, first, secondShape, second)) {
+    return;
+  }
   writeLinesOneByOne(firstShape, first, secondShape, second, wordReadable);
+}
+
+template <std::size_t First, std::size_t Second>
+void Console::writeLinesOfWords(const LineShape<First>& firstShape, const std::array<std::string_view, First>& first,
+                                const LineShape<Second>& secondShape,
+                                const std::array<std::string_view, Second>& second) {
+  impl_->checkSignals();
+  if (impl_->putLinesInWords(firstShape, first, secondShape, second)) return;
+  writeLinesOneByOne(firstShape, first, secondShape, second, true);
 }
 
 template <std::size_t First, std::size_t Second>
@@ -122,6 +134,8 @@ void Console::writeLinesOneByOne(const LineShape<First>& firstShape, const std::
 // The two lines of a transfer's echo.
 template void Console::writeLinesOfFields(const LineShape<4>&, const std::array<std::string_view, 4>&,
                                           const LineShape<3>&, const std::array<std::string_view, 3>&, bool);
+template void Console::writeLinesOfWords(const LineShape<4>&, const std::array<std::string_view, 4>&,
+                                         const LineShape<3>&, const std::array<std::string_view, 3>&);
 
 // The lines of one to four fields.
 template void Console::writeLineOfFields(const LineShape<1>&, const std::array<std::string_view, 1>&,

@@ -70,6 +70,11 @@ class Console {
   void writeLinesOfFields(const LineShape<First>& firstShape, const std::array<std::string_view, First>& first,
                           const LineShape<Second>& secondShape, const std::array<std::string_view, Second>& second,
                           bool wordReadable);
+  /// writeLinesOfFields of word-readable fields that the caller knows to lie
+  /// within their words, and both lines, from a line's start, within the line.
+  template <std::size_t First, std::size_t Second>
+  void writeLinesOfWords(const LineShape<First>& firstShape, const std::array<std::string_view, First>& first,
+                         const LineShape<Second>& secondShape, const std::array<std::string_view, Second>& second);
   /// Writes out what is buffered, so that someone watching sees it now.
   void writeOut();
   /// Starts a tone of frequency Hz for ticks of the 18.2 Hz clock; returns at once.

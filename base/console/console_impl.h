@@ -108,18 +108,16 @@ struct Console::Impl {
     return true;
   }
 
-  /// Puts two lines of word-readable fields in place, with their ends, when
-  /// the output is redirected, the console is at a line's start and every
-  /// field lies within its word and both lines within the line: as
-  /// putLineInOne puts each of them then. False, and nothing put, otherwise.
+  /// Puts two lines of word-readable fields that lie within their words and
+  /// the line in place, with their ends, when the output is redirected and
+  /// the console is at a line's start: as putLineInOne puts each of them
+  /// then. False, and nothing put, otherwise.
   template <std::size_t First, std::size_t Second>
   [[gnu::always_inline]] bool putLinesInWords(const LineShape<First>& firstShape,
                                                const std::array<std::string_view, First>& first,
                                                const LineShape<Second>& secondShape,
                                                const std::array<std::string_view, Second>& second) {
-    if (session.onTerminal() || column != 1 || !withinWords(firstShape, first) || !withinWords(secondShape, second)) {
-      return false;
-    }
+    if (session.onTerminal() || column != 1) return false;
     static_assert(2 * (LineWidth + 32 + 4) <= OutputBuffer::Room, "two lines, a word past each and their ends fit");
     char* const start = out.end();
     char* const end = putLineEnd(composeInWords(putLineEnd(composeInWords(start, firstShape, first), firstShape.end),

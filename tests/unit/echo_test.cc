@@ -4,6 +4,8 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "tests/unit/fake_terminal.h"
 
@@ -32,6 +34,73 @@ TEST(EchoTest, WorkedExampleTransfer) {
             "Processing: JOHN DOE CPS: 1650 Kilo: 350 Baud: 14400\r\n"
             "Dir: Down Eff:  115 Prot: Zmodem\r\n"
             "\r\n");
+}
+
+/// The echo of a transfer written a piece at a time, each piece on its own.
+void echoPieceByPiece(Console& console, const TransferView& record) {
+  for (std::string_view piece : {std::string_view("Processing: "), record.userName, std::string_view(" CPS: "),
+                                 record.cps, std::string_view(" Kilo: "), record.kilobytes,
+                                 std::string_view(" Baud: "), record.baud}) {
+    console.writeText(piece);
+  }
+  console.writeLine();
+  for (std::string_view piece : {std::string_view("Dir: "), record.direction, std::string_view(" Eff: "),
+                                 record.efficiencyText, std::string_view(" Prot: "), record.protocol}) {
+    console.writeText(piece);
+  }
+  console.writeLine();
+  console.writeLine();
+}
+
+/// What the console writes while show runs, to a screen or redirected, after
+/// text that leaves it at column 1 or further on.
+std::string consoleOutput(bool screen, bool midLine, const std::function<void(Console&)>& show) {
+  testing::FakeTerminal redirected;
+  testing::FakeScreen terminal;
+  testing::FakeTerminal& system = screen ? terminal : redirected;
+  Console console(system);
+  // A block of scrap fills the console's buffer, which then starts over on
+  // the scrap: it shows wherever a line is not written whole.
+  const std::string scrap(62, '#');
+  for (int line = 0; line < 1024; ++line) console.writeLine(scrap);
+  if (midLine) console.writeText(std::string(40, '.'));
+  show(console);
+  console.finish();
+  const std::string& out = system.standardOutput;
+  return out.substr(out.rfind(scrap) + scrap.size());
+}
+
+TEST(EchoTest, TheEchoFromTheLayoutIsThePieceByPieceEcho) {
+  std::vector<TransferRecord> records(13, johnDoe());
+  records[1] = TransferRecord{"", "", "", "", "", "", ""};
+  // The widest fields that keep the table's fixed layout, and one byte more.
+  records[2] = TransferRecord{std::string(22, 'U'), "ZmodemPlu", "115200", "1234567", "12345678", "Down ", " 1234567"};
+  records[3] = TransferRecord{std::string(23, 'U'), "ZmodemPlus", "1152000", "12345678", "123456789", "Down!",
+                              " 12345678"};
+  records[4].efficiencyText = " 1000";
+  records[5].userName = std::string(70, 'L');
+  records[6].userName = std::string(300, 'L');
+  records[7].protocol = std::string(60, 'P');
+  records[8].userName = "JOHN\rDOE";
+  records[9].protocol = "Z\nmodem";
+  records[10].userName = "\x1B[2J\x07\x08\x7F\xFF";
+  records[11].efficiencyText = "\t\x01";
+  records[12].cps = "16\r\n50";
+  for (const TransferRecord& record : records) {
+    for (bool readable : {true, false}) {
+      TransferView view = record;
+      view.wordReadable &= readable;
+      const TransferLayout layout = layOut(view);
+      for (bool screen : {false, true}) {
+        for (bool midLine : {false, true}) {
+          EXPECT_EQ(consoleOutput(screen, midLine, [&](Console& console) { echoTransfer(console, layout); }),
+                    consoleOutput(screen, midLine, [&](Console& console) { echoPieceByPiece(console, view); }))
+              << record.userName.view() << " screen " << screen << " mid-line " << midLine << " readable "
+              << readable;
+        }
+      }
+    }
+  }
 }
 
 TEST(EchoTest, BothBestBlocks) {
