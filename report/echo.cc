@@ -1,5 +1,6 @@
 #include "report/echo.h"
 
+#include <array>
 #include <string_view>
 
 #include "base/console/line_shape.h"
@@ -20,18 +21,22 @@ constexpr LineShape<1> UserLine({"User: ", ""});
 constexpr LineShape<1> RateLine({" CPS: ", ""}, LineEnd::ThenEmptyLine);
 constexpr LineShape<1> EfficiencyLine({"Eff.: ", " %"}, LineEnd::ThenEmptyLine);
 
+// The record's views were stored a moment ago: each is read by its parts.
+std::array<std::string_view, 4> processingFields(const TransferView& record) {
+  return {viewByParts(record.userName), viewByParts(record.cps), viewByParts(record.kilobytes),
+          viewByParts(record.baud)};
+}
+
+std::array<std::string_view, 3> directionFields(const TransferView& record) {
+  return {viewByParts(record.direction), viewByParts(record.efficiencyText), viewByParts(record.protocol)};
+}
+
 }  // namespace
 
 void startEcho(Console& console) { console.setColor(ConsoleColor::BrightWhite); }
 
 void echoTransfer(Console& console, const TransferView& record) {
-  // The record's views were stored a moment ago.
-  console.writeLinesOfFields(ProcessingLine,
-                             {viewByParts(record.userName), viewByParts(record.cps),
-                              viewByParts(record.kilobytes), viewByParts(record.baud)},
-                             DirectionLine,
-                             {viewByParts(record.direction), viewByParts(record.efficiencyText),
-                              viewByParts(record.protocol)},
+  console.writeLinesOfFields(ProcessingLine, processingFields(record), DirectionLine, directionFields(record),
                              record.wordReadable);
 }
 
@@ -42,12 +47,7 @@ void echoTransfer(Console& console, const TransferLayout& layout) {
     echoTransfer(console, record);
     return;
   }
-  console.writeLinesOfWords(ProcessingLine,
-                            {viewByParts(record.userName), viewByParts(record.cps),
-                             viewByParts(record.kilobytes), viewByParts(record.baud)},
-                            DirectionLine,
-                            {viewByParts(record.direction), viewByParts(record.efficiencyText),
-                             viewByParts(record.protocol)});
+  console.writeLinesOfWords(ProcessingLine, processingFields(record), DirectionLine, directionFields(record));
 }
 
 void showBestBlock(Console& console, BestSectionKind kind, const TransferView& record) {

@@ -147,14 +147,18 @@ std::uint64_t firstBytesOf(std::string_view text, bool readable) {
   return readable ? bytesOfReadable(text) : bytesOf(text);
 }
 
+/// The figures of a rate and a line speed: the efficiency (0 for a line speed of 0) and its text.
+void figureOut(RateFigures& figures, std::int64_t cpsValue, std::int64_t baudValue) {
+  figures.cpsValue = cpsValue;
+  figures.efficiencyValue = baudValue == 0 ? 0 : computeEfficiency(cpsValue, baudValue);
+  putEfficiencyText(figures);
+}
+
 }  // namespace
 
 RateFigures workOutRate(std::string_view cps, std::string_view baud) {
   RateFigures figures;
-  figures.cpsValue = numberOf(cps, firstBytesOf(cps, false));
-  const std::int64_t baudValue = numberOf(baud, firstBytesOf(baud, false));
-  figures.efficiencyValue = baudValue == 0 ? 0 : computeEfficiency(figures.cpsValue, baudValue);
-  putEfficiencyText(figures);
+  figureOut(figures, numberOf(cps, firstBytesOf(cps, false)), numberOf(baud, firstBytesOf(baud, false)));
   return figures;
 }
 
@@ -171,9 +175,7 @@ const RateFigures& RateCache::figuresOf(std::string_view cps, std::string_view b
     }
     baudValue = baudValue_;
   }
-  figures_.cpsValue = numberOf(cps, firstBytesOf(cps, readable));
-  figures_.efficiencyValue = baudValue == 0 ? 0 : computeEfficiency(figures_.cpsValue, baudValue);
-  putEfficiencyText(figures_);
+  figureOut(figures_, numberOf(cps, firstBytesOf(cps, readable)), baudValue);
   return figures_;
 }
 

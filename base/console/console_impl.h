@@ -102,8 +102,7 @@ struct Console::Impl {
     std::uint64_t plain = NoControl;
     char* const end = inWords ? composeInWords(start, shape, fields) : compose(start, shape, fields, plain);
     if ((plain & NoControl) != NoControl && findLineBreak(start, end) != end) return false;
-    std::memcpy(end, "\r\n\r\n", 4);
-    commit(static_cast<std::size_t>(end + (shape.end == LineEnd::ThenEmptyLine ? 4 : 2) - start));
+    commit(static_cast<std::size_t>(putLineEnd(end, shape.end) - start));
     column = 1;
     return true;
   }

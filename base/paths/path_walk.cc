@@ -125,8 +125,7 @@ void PathWalk::descend(const std::string& entry, Step step) {
 }
 
 void PathWalk::checkLinkRule(const std::string& entry, const FileInfo& link, Step step) {
-  bool shared = info_.sticky && info_.othersMayWrite;
-  if (shared && link.owner != system_.userId() && link.owner != info_.owner) {
+  if (shared() && link.owner != system_.userId() && link.owner != info_.owner) {
     fail(ErrorCode::PathFileAccessError, step, pathOf(entry));
   }
 }
